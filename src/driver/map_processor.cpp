@@ -1,0 +1,43 @@
+// The four steps of a map, each handing over to the subsystem that owns it.
+#include "driver/map_processor.h"
+
+#include <cstdio>
+
+#include "bsp/node_step.h"
+#include "map/binary_map.h"
+#include "map/cleanup.h"
+#include "output/write_map.h"
+#include "udmf/text_map.h"
+
+namespace brennic {
+
+void MapProcessor::LoadMap(const Settings& settings) {
+  std::printf("----%s----\n", Reader.EntryName(MarkerIndex).c_str());
+  Map.FromTextMap = Reader.StartsUdmfMap(MarkerIndex);
+  if (Map.FromTextMap) {
+    Map.HexenSpecials = false;
+    ReadTextMap(Map, Reader, MarkerIndex);
+  } else {
+    LoadBinaryMap(Map, Reader, MarkerIndex);
+  }
+  if (!Map.IsComplete()) {
+    std::printf("   Map is incomplete\n");
+    return;
+  }
+  CleanupMap(Map, settings);
+}
+
+void MapProcessor::RunNodeStep(Settings& settings) {
+  NodeStepDone = true;
+  brennic::RunNodeStep(Map, settings, Reader.EntryName(MarkerIndex));
+}
+
+// The lightmap bake is not part of the program yet; nothing is baked and no
+// LIGHTMAP lump is written.
+void MapProcessor::RunLightmapStep(const Settings&) {}
+
+void MapProcessor::WriteMap(WadWriter& writer, const Settings& settings) {
+  brennic::WriteMap({Map, Reader, MarkerIndex, writer, settings, LightmapStepDone});
+}
+
+}  // namespace brennic

@@ -1,0 +1,30 @@
+// One map's trip through the pipeline: load, nodes, lightmap, write. A
+// processor lives for one map and owns everything the map owns.
+#pragma once
+
+#include <string>
+
+#include "map/map_data.h"
+#include "map/settings.h"
+#include "wad/wad_reader.h"
+#include "wad/wad_writer.h"
+
+namespace brennic {
+
+class MapProcessor {
+ public:
+  MapProcessor(WadReader& reader, int markerIndex) : Reader(reader), MarkerIndex(markerIndex) {}
+
+  void LoadMap(const Settings& settings);
+  void RunNodeStep(Settings& settings);
+  void RunLightmapStep(const Settings& settings);
+  void WriteMap(WadWriter& writer, const Settings& settings);
+
+  MapData Map;
+  WadReader& Reader;
+  int MarkerIndex;
+  bool NodeStepDone = false;
+  bool LightmapStepDone = false;
+};
+
+}  // namespace brennic

@@ -1,0 +1,8 @@
+// Binary map loading (not yet filled in).
+#include "map/binary_map.h"
+
+namespace brennic {
+
+void LoadBinaryMap(MapData&, WadReader&, int) {}
+
+}  // namespace brennic

@@ -1,0 +1,16 @@
+// Reading a UDMF TEXTMAP into MapData and writing it back.
+#pragma once
+
+#include "map/map_data.h"
+#include "map/settings.h"
+#include "wad/wad_reader.h"
+#include "wad/wad_writer.h"
+
+namespace brennic {
+
+// Reads the TEXTMAP lump that follows the marker at `markerIndex`.
+void ReadTextMap(MapData& map, WadReader& reader, int markerIndex);
+// Writes a lump named TEXTMAP holding the map's text.
+void WriteTextMap(const MapData& map, WadWriter& writer, const Settings& settings);
+
+}  // namespace brennic

@@ -1,0 +1,143 @@
+// Opening the input archive, the name walks over its directory, and lump
+// reads that never leave the file.
+#include "wad/wad_reader.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "wad/bytes.h"
+
+namespace brennic {
+
+WadReader::WadReader(const std::string& fileName) {
+  file_ = std::fopen(fileName.c_str(), "rb");
+  if (!file_) throw std::runtime_error("Could not open input file");
+  struct stat st {};
+  fileSize_ = fstat(fileno(file_), &st) == 0 ? int64_t(st.st_size) : 0;
+  try {
+    uint8_t raw[12];
+    ReadExact(raw, sizeof raw);
+    std::memcpy(header_.identification, raw, 4);
+    header_.numLumps = ReadS32(raw + 4);
+    header_.directoryOffset = ReadS32(raw + 8);
+    if (std::memcmp(raw, "IWAD", 4) != 0 && std::memcmp(raw, "PWAD", 4) != 0)
+      throw std::runtime_error("Input file is not a wad");
+    if (header_.directoryOffset < 0 || fseeko(file_, header_.directoryOffset, SEEK_SET) != 0)
+      throw std::runtime_error("Could not read wad directory");
+    if (header_.numLumps < 0) throw std::bad_alloc();
+    // A directory that would run past the end of the file cannot be read;
+    // say so before allocating room for an absurd lump count.
+    if (int64_t(header_.numLumps) * 16 > fileSize_ - header_.directoryOffset)
+      throw std::runtime_error("Failed to read");
+    std::vector<uint8_t> raw_dir(size_t(header_.numLumps) * 16);
+    ReadExact(raw_dir.data(), raw_dir.size());
+    directory_.resize(size_t(header_.numLumps));
+    for (size_t i = 0; i < directory_.size(); ++i) {
+      const uint8_t* p = raw_dir.data() + i * 16;
+      directory_[i].offset = ReadS32(p);
+      directory_[i].size = ReadS32(p + 4);
+      std::memcpy(directory_[i].name, p + 8, 8);
+    }
+  } catch (...) {
+    std::fclose(file_);
+    file_ = nullptr;
+    throw;
+  }
+}
+
+WadReader::~WadReader() {
+  if (file_) std::fclose(file_);
+}
+
+std::string WadReader::EntryName(int i) const { return LumpNameText(Entry(i).name); }
+
+bool WadReader::NameIs(int i, const char* name) const {
+  if (i < 0 || i >= LumpCount()) return false;
+  return LumpNamesEqual(std::string_view(Entry(i).name, 8), name);
+}
+
+bool WadReader::StartsUdmfMap(int i) const { return NameIs(i + 1, "TEXTMAP"); }
+
+bool WadReader::StartsMap(int i) const {
+  if (StartsUdmfMap(i)) return true;
+  int cursor = i + 1;
+  for (const auto& entry : MapMarkerNames) {
+    if (NameIs(cursor, entry.name))
+      ++cursor;
+    else if (entry.required)
+      return false;
+  }
+  return true;
+}
+
+int WadReader::EndOfMap(int i) const {
+  if (StartsUdmfMap(i)) {
+    int cursor = i + 2;
+    while (cursor < LumpCount() && !NameIs(cursor, "ENDMAP")) ++cursor;
+    return cursor + 1;
+  }
+  int cursor = i + 1;
+  for (const auto& entry : MapMarkerNames) {
+    if (NameIs(cursor, entry.name))
+      ++cursor;
+    else if (entry.required)
+      break;
+  }
+  return cursor;
+}
+
+bool WadReader::StartsGLSet(int i) const {
+  if (i < 0 || i + 4 >= LumpCount()) return false;
+  const char* name = Entry(i).name;
+  if (name[0] != 'G' || name[1] != 'L' || name[2] != '_') return false;
+  for (int k = 0; k < 4; ++k)
+    if (!NameIs(i + 1 + k, GLLumpNames[size_t(k)])) return false;
+  return true;
+}
+
+int WadReader::EndOfGLSet(int i) const {
+  int cursor = i + 1;
+  for (size_t k = 0; k < GLLumpNames.size() && NameIs(cursor, GLLumpNames[k]); ++k) ++cursor;
+  return cursor;
+}
+
+int WadReader::LocateMapLump(const char* name, int i) const {
+  size_t wanted = MapMarkerNames.size();
+  for (size_t k = 0; k < MapMarkerNames.size(); ++k)
+    if (LumpNamesEqual(MapMarkerNames[k].name, name)) wanted = k;
+  if (wanted == MapMarkerNames.size()) return -1;
+  int cursor = i + 1;
+  for (size_t k = 0; k < MapMarkerNames.size(); ++k) {
+    if (NameIs(cursor, MapMarkerNames[k].name)) {
+      if (k == wanted) return cursor;
+      ++cursor;
+    }
+  }
+  return -1;
+}
+
+bool WadReader::HasBehaviorLump(int i) const { return LocateMapLump("BEHAVIOR", i) != -1; }
+
+void WadReader::SeekEntry(int i) {
+  if (i < 0 || i >= LumpCount()) throw std::runtime_error("Failed to seek");
+  const LumpEntry& e = Entry(i);
+  if (e.offset < 0 || e.size < 0 || int64_t(e.offset) + e.size > fileSize_)
+    throw std::runtime_error("Failed to read");
+  if (fseeko(file_, e.offset, SEEK_SET) != 0) throw std::runtime_error("Failed to seek");
+}
+
+void WadReader::ReadExact(void* buffer, size_t n) {
+  if (n != 0 && std::fread(buffer, 1, n, file_) != n) throw std::runtime_error("Failed to read");
+}
+
+std::vector<uint8_t> WadReader::ReadLump(int i) {
+  SeekEntry(i);
+  std::vector<uint8_t> data(size_t(Entry(i).size));
+  ReadExact(data.data(), data.size());
+  return data;
+}
+
+}  // namespace brennic

@@ -1,0 +1,51 @@
+// Reads the input archive: validates the header, keeps the directory in
+// memory, recognises maps and GL lump sets, and reads lump data.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "wad/wad_format.h"
+
+namespace brennic {
+
+class WadReader {
+ public:
+  explicit WadReader(const std::string& fileName);
+  ~WadReader();
+  WadReader(const WadReader&) = delete;
+  WadReader& operator=(const WadReader&) = delete;
+
+  int LumpCount() const { return header_.numLumps; }
+  const LumpEntry& Entry(int i) const { return directory_[size_t(i)]; }
+  std::string EntryName(int i) const;
+  bool HasIwadHeader() const { return header_.identification[0] == 'I'; }
+
+  bool StartsUdmfMap(int i) const;
+  bool StartsMap(int i) const;
+  int EndOfMap(int i) const;
+  bool StartsGLSet(int i) const;
+  int EndOfGLSet(int i) const;
+  int LocateMapLump(const char* name, int i) const;
+  bool HasBehaviorLump(int i) const;
+
+  // Positions the input at lump i's data. Raises "Failed to seek"; a lump
+  // whose data do not lie inside the file raises "Failed to read".
+  void SeekEntry(int i);
+  void ReadExact(void* buffer, size_t n);
+  // Seeks to lump i and reads all of it.
+  std::vector<uint8_t> ReadLump(int i);
+
+ private:
+  // True when lump i exists and is named like `name`.
+  bool NameIs(int i, const char* name) const;
+
+  WadHeader header_{};
+  std::vector<LumpEntry> directory_;
+  std::FILE* file_ = nullptr;
+  int64_t fileSize_ = 0;
+};
+
+}  // namespace brennic

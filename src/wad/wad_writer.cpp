@@ -1,0 +1,105 @@
+// The output archive: header, lumps in writing order, directory, fix-up.
+#include "wad/wad_writer.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "wad/bytes.h"
+#include "wad/wad_reader.h"
+
+namespace brennic {
+
+static const char* const kWriteFailure =
+    "Failed to write. Check that this directory is writable and\nthat you have enough free disk "
+    "space.";
+
+WadWriter::WadWriter(const std::string& fileName, bool iwad) {
+  file_ = std::fopen(fileName.c_str(), "wb");
+  if (!file_) throw std::runtime_error("Could not open output file");
+  uint8_t header[12] = {};
+  std::memcpy(header, iwad ? "IWAD" : "PWAD", 4);
+  Write(header, sizeof header);
+}
+
+WadWriter::~WadWriter() {
+  try {
+    Finish();
+  } catch (...) {
+  }
+  if (file_) std::fclose(file_);
+}
+
+void WadWriter::FailWrite() {
+  std::fclose(file_);
+  file_ = nullptr;
+  throw std::runtime_error(kWriteFailure);
+}
+
+void WadWriter::Write(const void* data, size_t n) {
+  if (!file_) throw std::runtime_error(kWriteFailure);
+  if (n != 0 && std::fwrite(data, 1, n, file_) != n) FailWrite();
+  position_ += int64_t(n);
+}
+
+void WadWriter::AppendEntry(std::string_view name, size_t size) {
+  LumpEntry entry{};
+  entry.offset = int32_t(position_);
+  entry.size = int32_t(size);
+  SetLumpName(entry.name, name);
+  directory_.push_back(entry);
+}
+
+void WadWriter::CopyEntry(WadReader& reader, int i) {
+  if (i < 0 || i >= reader.LumpCount()) return;
+  std::vector<uint8_t> data = reader.ReadLump(i);
+  StoreLump(reader.EntryName(i), data);
+}
+
+void WadWriter::StoreLump(std::string_view name, const void* data, size_t size) {
+  AppendEntry(name, size);
+  Write(data, size);
+}
+
+void WadWriter::StartLump(std::string_view name) { AppendEntry(name, 0); }
+
+WadWriter& WadWriter::AddBytes(const void* data, size_t n) {
+  Write(data, n);
+  directory_.back().size += int32_t(n);
+  return *this;
+}
+
+WadWriter& WadWriter::AddByte(uint8_t v) { return AddBytes(&v, 1); }
+
+WadWriter& WadWriter::AddShort(uint16_t v) {
+  uint8_t b[2];
+  PutU16(b, v);
+  return AddBytes(b, 2);
+}
+
+WadWriter& WadWriter::AddInt(uint32_t v) {
+  uint8_t b[4];
+  PutU32(b, v);
+  return AddBytes(b, 4);
+}
+
+void WadWriter::Finish() {
+  if (!file_) return;
+  int32_t directoryOffset = int32_t(position_);
+  std::vector<uint8_t> raw(directory_.size() * 16);
+  for (size_t i = 0; i < directory_.size(); ++i) {
+    uint8_t* p = raw.data() + i * 16;
+    PutU32(p, uint32_t(directory_[i].offset));
+    PutU32(p + 4, uint32_t(directory_[i].size));
+    std::memcpy(p + 8, directory_[i].name, 8);
+  }
+  Write(raw.data(), raw.size());
+  uint8_t fix[8];
+  PutU32(fix, uint32_t(directory_.size()));
+  PutU32(fix + 4, uint32_t(directoryOffset));
+  bool ok = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(fix, 1, 8, file_) == 8;
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  if (!ok) throw std::runtime_error(kWriteFailure);
+}
+
+}  // namespace brennic

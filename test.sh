@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the suite twice (Release, and AddressSanitizer + UndefinedBehaviorSanitizer)
+# and runs it in both. Installs what a fresh Debian machine lacks.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake g++ make libgtest-dev zlib1g-dev freedoom freedm)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${missing[*]} (run as root to install them)" >&2
+    exit 1
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+jobs=$(nproc)
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBRENNIC_BENCH=ON >/dev/null
+cmake --build build/release -j "$jobs"
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENNIC_SANITIZE=ON \
+  -DBRENNIC_BENCH=OFF >/dev/null
+cmake --build build/asan -j "$jobs"
+
+status=0
+echo "== Release suite"
+ctest --test-dir build/release -j "$jobs" --output-on-failure || status=1
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer suite"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/asan -j "$jobs" --output-on-failure || status=1
+exit $status

@@ -1,0 +1,39 @@
+// Runs the built brennic executable and captures what it prints.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace brennic::test {
+
+struct ProgramResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status; 128 + signal number when killed
+};
+
+// Runs brennic with `args` (argv[1..]) in directory `cwd`. `env` entries are
+// added to the environment (an empty value still sets the variable).
+ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd = ".",
+                         const std::map<std::string, std::string>& env = {});
+
+// A fresh directory under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Where the Debian packages put a Freedoom WAD ("freedoom2.wad", ...); fails
+// the test when it is not installed.
+std::string FreedoomWad(const std::string& name);
+
+}  // namespace brennic::test
