@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "map/map_data.h"
+#include "map/settings.h"
+#include "output/gl_lumps.h"
+#include "output/gl_lumps_decoder.h"
+#include "output/gl_node_stream.h"
+#include "output/gl_node_stream_decoder.h"
 #include "output/gl_tree_decoder.h"
 #include "support/run_program.h"
 #include "support/wad_builder.h"
@@ -29,6 +34,10 @@ ReadWad WriteAndRead(Write write) {
     writer.Finish();
   }
   return ReadWadFile(path);
+}
+
+inline std::span<const Vertex> MapVertices(const MapData& map) {
+  return std::span<const Vertex>(map.GLVertexList).first(size_t(map.MapVertexCount));
 }
 
 // One edge of a leaf's loop: a seg from `v` to the next edge's vertex.
@@ -97,8 +106,47 @@ inline MapData SplitSquareMap() {
   return map;
 }
 
-inline std::span<const Vertex> MapVertices(const MapData& map) {
-  return std::span<const Vertex>(map.GLVertexList).first(size_t(map.MapVertexCount));
+enum class NodeOutput { Extended, Compressed, LumpsV2, LumpsV5 };
+
+inline const char* Name(NodeOutput how) {
+  switch (how) {
+    case NodeOutput::Extended: return "extended";
+    case NodeOutput::Compressed: return "compressed";
+    case NodeOutput::LumpsV2: return "GL lumps v2";
+    case NodeOutput::LumpsV5: return "GL lumps v5";
+  }
+  return "?";
+}
+
+inline constexpr NodeOutput kAllNodeOutputs[] = {NodeOutput::Extended, NodeOutput::Compressed,
+                                                 NodeOutput::LumpsV2, NodeOutput::LumpsV5};
+
+// Writes the map's tree the way `how` says and reads it back: the stream
+// from "SSECTORS", the lumps from after the GL_MAP01 marker.
+inline ReadWad WriteNodes(const MapData& map, NodeOutput how, const Settings& settings = {}) {
+  return WriteAndRead([&](WadWriter& writer) {
+    switch (how) {
+      case NodeOutput::Extended: WriteExtendedGLStream(map, writer, "SSECTORS", settings); break;
+      case NodeOutput::Compressed: WriteCompressedGLStream(map, writer, "SSECTORS", settings); break;
+      case NodeOutput::LumpsV2: WriteGLLumps(map, writer, "MAP01", false); break;
+      case NodeOutput::LumpsV5: WriteGLLumps(map, writer, "MAP01", true); break;
+    }
+  });
+}
+
+inline DecodedGLTree DecodeNodes(const ReadWad& wad, const MapData& map, NodeOutput how) {
+  if (how == NodeOutput::Extended || how == NodeOutput::Compressed)
+    return DecodeGLNodeStream(wad.Data("SSECTORS"), MapVertices(map));
+  return DecodeGLLumps({wad.Data("GL_VERT"), wad.Data("GL_SEGS"), wad.Data("GL_SSECT"), wad.Data("GL_NODES")},
+                       MapVertices(map));
+}
+
+inline DecodedGLTree WriteAndDecode(const MapData& map, NodeOutput how) {
+  return DecodeNodes(WriteNodes(map, how), map, how);
+}
+
+inline bool Uses16BitPartitions(NodeOutput how, const DecodedGLTree& tree) {
+  return how == NodeOutput::LumpsV2 || how == NodeOutput::LumpsV5 || tree.format != 3;
 }
 
 // `partitionUnits16`: the decoded partitions are whole map units, so only
