@@ -9,7 +9,8 @@ namespace brennic {
 DeflateLumpWriter::DeflateLumpWriter(WadWriter& out) : out_(out) {
   stream_.next_in = nullptr;
   stream_.avail_in = 0;
-  if (deflateInit(&stream_, 9) != Z_OK) throw std::runtime_error("Could not initialize deflate buffer.");
+  if (deflateInit(&stream_, 9) != Z_OK)
+    throw std::runtime_error("Could not initialize deflate buffer.");
   stream_.next_out = buffer_;
   stream_.avail_out = kBufferSize;
 }

@@ -19,7 +19,8 @@ int ReadVersion(DecoderInput& in) {
 }
 
 void NeedWholeEntries(DecoderInput& in, size_t entrySize, const char* lump) {
-  if (in.Remaining() % entrySize != 0) in.Fail(std::string(lump) + " is not a whole number of entries");
+  if (in.Remaining() % entrySize != 0)
+    in.Fail(std::string(lump) + " is not a whole number of entries");
 }
 
 void ReadVertices(DecoderInput& in, std::span<const Vertex> mapVertices, DecodedGLTree& tree) {
@@ -38,9 +39,11 @@ void ReadVertices(DecoderInput& in, std::span<const Vertex> mapVertices, Decoded
 }
 
 // The flagged form names a vertex of GL_VERT, the plain one a map vertex.
-int32_t VertexIndex(DecoderInput& in, uint32_t raw, uint32_t newVertexBit, const DecodedGLTree& tree) {
-  uint64_t index = (raw & newVertexBit) ? uint64_t(raw & ~newVertexBit) + uint64_t(tree.mapVertexCount)
-                                        : uint64_t(raw);
+int32_t VertexIndex(DecoderInput& in, uint32_t raw, uint32_t newVertexBit,
+                    const DecodedGLTree& tree) {
+  uint64_t index = (raw & newVertexBit)
+                       ? uint64_t(raw & ~newVertexBit) + uint64_t(tree.mapVertexCount)
+                       : uint64_t(raw);
   if ((raw & newVertexBit) == 0 && index >= uint64_t(tree.mapVertexCount))
     in.Fail("seg names a map vertex the map does not have");
   if (index >= tree.vertices.size()) in.Fail("seg vertex out of range");

@@ -53,8 +53,7 @@ void ReadSubsectors(DecoderInput& in, DecodedGLTree& tree) {
   uint64_t first = 0;
   for (Subsector& leaf : tree.subsectors) {
     uint32_t segCount = in.U32();
-    if (first + segCount > uint64_t(std::numeric_limits<int32_t>::max()))
-      in.Fail("too many segs");
+    if (first + segCount > uint64_t(std::numeric_limits<int32_t>::max())) in.Fail("too many segs");
     leaf.segCount = int32_t(segCount);
     leaf.firstSeg = int32_t(first);
     first += segCount;
@@ -127,7 +126,8 @@ std::vector<uint8_t> GLStreamBody(std::span<const uint8_t> lump) {
   }
 }
 
-DecodedGLTree DecodeGLNodeStream(std::span<const uint8_t> lump, std::span<const Vertex> mapVertices) {
+DecodedGLTree DecodeGLNodeStream(std::span<const uint8_t> lump,
+                                 std::span<const Vertex> mapVertices) {
   DecoderInput magic(lump, kWhat);
   StreamKind kind = ReadMagic(magic);
   std::vector<uint8_t> body = GLStreamBody(lump);

@@ -19,6 +19,7 @@ std::vector<uint8_t> GLStreamBody(std::span<const uint8_t> lump);
 // stream names. Each seg's end is rebuilt from the loop order of its
 // subsector, each subsector's firstSeg from the counts before it.
 // Malformed input raises "GL node stream: <reason>" as a runtime error.
-DecodedGLTree DecodeGLNodeStream(std::span<const uint8_t> lump, std::span<const Vertex> mapVertices);
+DecodedGLTree DecodeGLNodeStream(std::span<const uint8_t> lump,
+                                 std::span<const Vertex> mapVertices);
 
 }  // namespace brennic

@@ -26,7 +26,8 @@ class StreamDecoder : public testing::Test {
   MapData map = SplitSquareMap();
   Bytes lump = WriteNodes(map, NodeOutput::Extended).Data("SSECTORS");
   // Where each section's count sits in the XGLN lump.
-  size_t subsectorsAt = 12 + 8 * 2, segsAt = subsectorsAt + 4 + 4 * 2, nodesAt = segsAt + 4 + 11 * 8;
+  size_t subsectorsAt = 12 + 8 * 2, segsAt = subsectorsAt + 4 + 4 * 2,
+         nodesAt = segsAt + 4 + 11 * 8;
 
   void ExpectRejected(const Bytes& bad, const std::string& why) {
     EXPECT_THROW(DecodeGLNodeStream(bad, MapVertices(map)), std::runtime_error) << why;
@@ -35,7 +36,8 @@ class StreamDecoder : public testing::Test {
       Bytes z = {'Z', bad[1], bad[2], bad[3]};
       Bytes deflated = Compress(Bytes(bad.begin() + 4, bad.end()));
       z.insert(z.end(), deflated.begin(), deflated.end());
-      EXPECT_THROW(DecodeGLNodeStream(z, MapVertices(map)), std::runtime_error) << why << " (compressed)";
+      EXPECT_THROW(DecodeGLNodeStream(z, MapVertices(map)), std::runtime_error)
+          << why << " (compressed)";
     }
   }
   Bytes Patched(size_t at, uint32_t value) {
@@ -48,11 +50,13 @@ class StreamDecoder : public testing::Test {
 TEST_F(StreamDecoder, RejectsEveryTruncation) {
   ASSERT_EQ(lump.size(), nodesAt + 4 + 32);
   ASSERT_NO_THROW(DecodeGLNodeStream(lump, MapVertices(map)));
-  for (size_t n = 0; n < lump.size(); ++n) ExpectRejected(Bytes(lump.begin(), lump.begin() + n), std::to_string(n));
+  for (size_t n = 0; n < lump.size(); ++n)
+    ExpectRejected(Bytes(lump.begin(), lump.begin() + n), std::to_string(n));
   Bytes compressed = WriteNodes(map, NodeOutput::Compressed).Data("SSECTORS");
   for (size_t n = 0; n < compressed.size(); ++n)
-    EXPECT_THROW(DecodeGLNodeStream(Bytes(compressed.begin(), compressed.begin() + n), MapVertices(map)),
-                 std::runtime_error)
+    EXPECT_THROW(
+        DecodeGLNodeStream(Bytes(compressed.begin(), compressed.begin() + n), MapVertices(map)),
+        std::runtime_error)
         << n;
 }
 
@@ -123,8 +127,11 @@ TEST_P(LumpsDecoder, RejectsBadSignaturesAndReferences) {
   expectRejected(nodes, v5 ? 28 : 26, v5 ? kSubsectorBit | 2 : 0x8002u, v5, "subsector 2 of 2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, LumpsDecoder, testing::Values(NodeOutput::LumpsV2, NodeOutput::LumpsV5),
-                         [](const auto& info) { return info.param == NodeOutput::LumpsV5 ? "v5" : "v2"; });
+INSTANTIATE_TEST_SUITE_P(Versions, LumpsDecoder,
+                         testing::Values(NodeOutput::LumpsV2, NodeOutput::LumpsV5),
+                         [](const auto& info) {
+                           return info.param == NodeOutput::LumpsV5 ? "v5" : "v2";
+                         });
 
 }  // namespace
 }  // namespace brennic::test

@@ -110,10 +110,14 @@ enum class NodeOutput { Extended, Compressed, LumpsV2, LumpsV5 };
 
 inline const char* Name(NodeOutput how) {
   switch (how) {
-    case NodeOutput::Extended: return "extended";
-    case NodeOutput::Compressed: return "compressed";
-    case NodeOutput::LumpsV2: return "GL lumps v2";
-    case NodeOutput::LumpsV5: return "GL lumps v5";
+    case NodeOutput::Extended:
+      return "extended";
+    case NodeOutput::Compressed:
+      return "compressed";
+    case NodeOutput::LumpsV2:
+      return "GL lumps v2";
+    case NodeOutput::LumpsV5:
+      return "GL lumps v5";
   }
   return "?";
 }
@@ -126,10 +130,18 @@ inline constexpr NodeOutput kAllNodeOutputs[] = {NodeOutput::Extended, NodeOutpu
 inline ReadWad WriteNodes(const MapData& map, NodeOutput how, const Settings& settings = {}) {
   return WriteAndRead([&](WadWriter& writer) {
     switch (how) {
-      case NodeOutput::Extended: WriteExtendedGLStream(map, writer, "SSECTORS", settings); break;
-      case NodeOutput::Compressed: WriteCompressedGLStream(map, writer, "SSECTORS", settings); break;
-      case NodeOutput::LumpsV2: WriteGLLumps(map, writer, "MAP01", false); break;
-      case NodeOutput::LumpsV5: WriteGLLumps(map, writer, "MAP01", true); break;
+      case NodeOutput::Extended:
+        WriteExtendedGLStream(map, writer, "SSECTORS", settings);
+        break;
+      case NodeOutput::Compressed:
+        WriteCompressedGLStream(map, writer, "SSECTORS", settings);
+        break;
+      case NodeOutput::LumpsV2:
+        WriteGLLumps(map, writer, "MAP01", false);
+        break;
+      case NodeOutput::LumpsV5:
+        WriteGLLumps(map, writer, "MAP01", true);
+        break;
     }
   });
 }
@@ -137,8 +149,9 @@ inline ReadWad WriteNodes(const MapData& map, NodeOutput how, const Settings& se
 inline DecodedGLTree DecodeNodes(const ReadWad& wad, const MapData& map, NodeOutput how) {
   if (how == NodeOutput::Extended || how == NodeOutput::Compressed)
     return DecodeGLNodeStream(wad.Data("SSECTORS"), MapVertices(map));
-  return DecodeGLLumps({wad.Data("GL_VERT"), wad.Data("GL_SEGS"), wad.Data("GL_SSECT"), wad.Data("GL_NODES")},
-                       MapVertices(map));
+  return DecodeGLLumps(
+      {wad.Data("GL_VERT"), wad.Data("GL_SEGS"), wad.Data("GL_SSECT"), wad.Data("GL_NODES")},
+      MapVertices(map));
 }
 
 inline DecodedGLTree WriteAndDecode(const MapData& map, NodeOutput how) {
@@ -194,7 +207,8 @@ inline int LocateSubsector(const DecodedGLTree& tree, double px, double py) {
   uint32_t child = uint32_t(tree.nodes.size() - 1);
   for (;;) {
     const Node& n = tree.nodes[child];
-    double c = (double(n.y) / 65536 - py) * double(n.dx) - (double(n.x) / 65536 - px) * double(n.dy);
+    double c =
+        (double(n.y) / 65536 - py) * double(n.dx) - (double(n.x) / 65536 - px) * double(n.dy);
     child = n.children[c > 0 ? 0 : 1];
     if (child & kSubsectorBit) return int(child & ~kSubsectorBit);
   }

@@ -37,14 +37,17 @@ MapData ChainMap() {
   return map;
 }
 
-Bytes Slice(const Bytes& lump, size_t at, size_t n) { return Bytes(lump.begin() + at, lump.begin() + at + n); }
+Bytes Slice(const Bytes& lump, size_t at, size_t n) {
+  return Bytes(lump.begin() + at, lump.begin() + at + n);
+}
 
 TEST(GLLumps, WritesTheLumpsInOrder) {
   for (NodeOutput how : {NodeOutput::LumpsV2, NodeOutput::LumpsV5}) {
     ReadWad wad = WriteNodes(ChainMap(), how);
     std::vector<std::string> names;
     for (const Lump& lump : wad.lumps) names.push_back(lump.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"GL_MAP01", "GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"GL_MAP01", "GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES"}));
     EXPECT_TRUE(wad.lumps[0].data.empty());
   }
 }
@@ -71,8 +74,8 @@ TEST(GLLumps, Version2Entries) {
   const Bytes& nodes = wad.Data("GL_NODES");
   ASSERT_EQ(nodes.size(), 28u * kNodes);
   EXPECT_EQ(Slice(nodes, 5 * 28, 28),
-            (Bytes{10, 0, 0xEC, 0xFF, 30, 0, 0xD8, 0xFF, 1, 0, 2, 0, 3, 0, 4, 0,
-                   0xFB, 0xFF, 0xFA, 0xFF, 0xF9, 0xFF, 0xF8, 0xFF, 0x05, 0x80, 0x04, 0x00}));
+            (Bytes{10, 0, 0xEC, 0xFF, 30,   0,    0xD8, 0xFF, 1,    0,    2,    0,    3,    0,
+                   4,  0, 0xFB, 0xFF, 0xFA, 0xFF, 0xF9, 0xFF, 0xF8, 0xFF, 0x05, 0x80, 0x04, 0x00}));
   EXPECT_EQ(Slice(nodes, 6 * 28 + 24, 4), (Bytes{0x06, 0x80, 0x05, 0x00}));
 }
 
@@ -83,15 +86,16 @@ TEST(GLLumps, Version5Entries) {
   ASSERT_EQ(segs.size(), 32u);
   EXPECT_EQ(Slice(segs, 0, 16),
             (Bytes{99, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(Slice(segs, 16, 16), (Bytes{0, 0, 0, 0x80, 99, 0, 0, 0, 7, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(Slice(segs, 16, 16),
+            (Bytes{0, 0, 0, 0x80, 99, 0, 0, 0, 7, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
   const Bytes& ssect = wad.Data("GL_SSECT");
   ASSERT_EQ(ssect.size(), 8u * (kNodes + 1));
   EXPECT_EQ(Slice(ssect, 0, 16), (Bytes{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0}));
   const Bytes& nodes = wad.Data("GL_NODES");
   ASSERT_EQ(nodes.size(), 32u * kNodes);
   EXPECT_EQ(Slice(nodes, 5 * 32, 32),
-            (Bytes{10, 0, 0xEC, 0xFF, 30, 0, 0xD8, 0xFF, 1, 0, 2, 0, 3, 0, 4, 0, 0xFB, 0xFF, 0xFA, 0xFF,
-                   0xF9, 0xFF, 0xF8, 0xFF, 5, 0, 0, 0x80, 4, 0, 0, 0}));
+            (Bytes{10,   0,    0xEC, 0xFF, 30,   0,    0xD8, 0xFF, 1, 0, 2, 0,    3, 0, 4, 0,
+                   0xFB, 0xFF, 0xFA, 0xFF, 0xF9, 0xFF, 0xF8, 0xFF, 5, 0, 0, 0x80, 4, 0, 0, 0}));
 }
 
 TEST(GLLumps, ReadsBackWhatItWrote) {
@@ -124,7 +128,8 @@ TEST(GLLumps, TreesWithoutNodes) {
 
     wad = WriteNodes(empty, how);
     EXPECT_EQ(wad.Data("GL_VERT").size(), 4u);
-    for (const char* name : {"GL_SEGS", "GL_SSECT", "GL_NODES"}) EXPECT_TRUE(wad.Data(name).empty()) << name;
+    for (const char* name : {"GL_SEGS", "GL_SSECT", "GL_NODES"})
+      EXPECT_TRUE(wad.Data(name).empty()) << name;
     ExpectSameTree(empty, DecodeNodes(wad, empty, how), true);
   }
 }
@@ -161,7 +166,8 @@ TEST(GLLumps, SizeWarnings) {
   segs.GLSegList.resize(32767, GLSeg{0, 1, 0, 0, -1});
   EXPECT_EQ(output(segs, NodeOutput::LumpsV2), "");
   segs.GLSegList.resize(32768, GLSeg{0, 1, 0, 0, -1});
-  EXPECT_EQ(output(segs, NodeOutput::LumpsV2), "   GL_SEGS is too big for some ports. (32768 GL segs)\n");
+  EXPECT_EQ(output(segs, NodeOutput::LumpsV2),
+            "   GL_SEGS is too big for some ports. (32768 GL segs)\n");
   EXPECT_EQ(output(segs, NodeOutput::LumpsV5), "");
 }
 

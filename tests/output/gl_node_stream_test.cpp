@@ -12,7 +12,8 @@ namespace {
 
 MapData SquareRoomMap() {
   MapData map;
-  for (auto [x, y] : {std::pair{0, 0}, {0, 128}, {128, 128}, {128, 0}}) AddVertex(map, Units(x), Units(y));
+  for (auto [x, y] : {std::pair{0, 0}, {0, 128}, {128, 128}, {128, 0}})
+    AddVertex(map, Units(x), Units(y));
   map.MapVertexCount = 4;
   map.LineList.resize(4);
   AddLeaf(map, {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
@@ -45,12 +46,14 @@ struct StreamCase {
 const StreamCase kStreamCases[] = {
     {"split square", SplitSquareMap, 1},
     {"one leaf, no split vertex", SquareRoomMap, 1},
-    {"empty tree", [] {
+    {"empty tree",
+     [] {
        MapData map;
        AddVertex(map, 0, 0);
        map.MapVertexCount = 1;
        return map;
-     }, 1},
+     },
+     1},
     {"65534 lines", [] { return ManyLinesMap(65534); }, 1},
     {"65535 lines", [] { return ManyLinesMap(65535); }, 2},
     {"partition at x = 64.5", [] { return FractionalMap(false); }, 3},
@@ -62,7 +65,8 @@ const StreamCase kStreamCases[] = {
 size_t BodySize(const MapData& map, int format) {
   size_t added = map.GLVertexList.size() - size_t(map.MapVertexCount);
   return 8 + 8 * added + 4 + 4 * map.GLLeafList.size() + 4 +
-         map.GLSegList.size() * (format == 1 ? 11 : 13) + 4 + map.GLNodeList.size() * (format == 3 ? 40 : 32);
+         map.GLSegList.size() * (format == 1 ? 11 : 13) + 4 +
+         map.GLNodeList.size() * (format == 3 ? 40 : 32);
 }
 
 TEST(GLNodeStream, ReadsBackWhatItWrote) {
@@ -74,7 +78,8 @@ TEST(GLNodeStream, ReadsBackWhatItWrote) {
       const Bytes& lump = wad.Data("SSECTORS");
       ASSERT_GE(lump.size(), 4u);
       std::string magic(lump.begin(), lump.begin() + 4);
-      EXPECT_EQ(magic, std::string(how == NodeOutput::Compressed ? "ZGL" : "XGL") + "N23"[c.format - 1]);
+      EXPECT_EQ(magic,
+                std::string(how == NodeOutput::Compressed ? "ZGL" : "XGL") + "N23"[c.format - 1]);
       if (how == NodeOutput::Extended) {
         EXPECT_EQ(lump.size(), 4 + BodySize(map, c.format));
       }

@@ -46,8 +46,10 @@ TEST(StorePartitionDelta, HalvesOnlyWhatDoesNotFit) {
 // front leaf lies below the line (right of its direction), the back leaf above.
 MapData FullWidthMap(int ya, int yb) {
   MapData map;
-  int sw = AddVertex(map, Units(-32768), Units(-32768)), nw = AddVertex(map, Units(-32768), Units(32767));
-  int ne = AddVertex(map, Units(32767), Units(32767)), se = AddVertex(map, Units(32767), Units(-32768));
+  int sw = AddVertex(map, Units(-32768), Units(-32768)),
+      nw = AddVertex(map, Units(-32768), Units(32767));
+  int ne = AddVertex(map, Units(32767), Units(32767)),
+      se = AddVertex(map, Units(32767), Units(-32768));
   int a = ya == -32768 ? sw : AddVertex(map, Units(-32768), Units(ya));
   int b = yb == 32767 ? ne : AddVertex(map, Units(32767), Units(yb));
   map.MapVertexCount = int32_t(map.GLVertexList.size());
@@ -77,7 +79,8 @@ TEST(FullWidthPartition, WrittenTreeStillSeparatesItsLeaves) {
   for (auto [ya, yb] : lines) {
     MapData map = FullWidthMap(ya, yb);
     for (NodeOutput how : kAllNodeOutputs) {
-      SCOPED_TRACE(std::string(Name(how)) + " from y " + std::to_string(ya) + " to " + std::to_string(yb));
+      SCOPED_TRACE(std::string(Name(how)) + " from y " + std::to_string(ya) + " to " +
+                   std::to_string(yb));
       DecodedGLTree tree = WriteAndDecode(map, how);
       ASSERT_EQ(tree.nodes.size(), 1u);
       const Node &written = tree.nodes[0], &exact = map.GLNodeList[0];
