@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
 
 #include "driver/archive_checks.h"
 #include "driver/run.h"
@@ -69,8 +68,37 @@ std::vector<std::string> DirectoryEntries(const std::string& dir) {
   return names;
 }
 
-bool Matches(const std::string& text, const std::string& pattern) {
-  return std::regex_search(text, std::regex(pattern));
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    lines.push_back(text.substr(start, nl - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// `prefix`, then seconds with three decimals, then " seconds.".
+bool IsTiming(const std::string& line, const std::string& prefix) {
+  if (line.rfind(prefix, 0) != 0 || !EndsWith(line, " seconds.")) return false;
+  const std::string number = line.substr(prefix.size(), line.size() - prefix.size() - 9);
+  const size_t dot = number.find('.');
+  return dot != std::string::npos && dot > 0 && number.size() - dot == 4 &&
+         number.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+// The last lines of a completed run: a blank line and the total time.
+bool EndsWithTotalTime(const std::string& out) {
+  std::vector<std::string> lines = Lines(out);
+  return EndsWith(out, "\n") && lines.size() >= 2 && lines[lines.size() - 2].empty() &&
+         IsTiming(lines.back(), "Total time: ");
 }
 
 TEST(Run, UsageForMissingOrExtraInputTouchesNoFile) {
@@ -95,7 +123,7 @@ TEST(Run, UsageForMissingOrExtraInputTouchesNoFile) {
     EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"in.wad"});
   }
   // The usage shows the values in force.
-  EXPECT_TRUE(Matches(RunProgram({"-p", "7"}, dir.path()).out, "\\(default 7\\)\n"));
+  EXPECT_TRUE(Has(RunProgram({"-p", "7"}, dir.path()).out, "(default 7)\n"));
 }
 
 TEST(Run, CommandLineStatuses) {
@@ -141,7 +169,8 @@ TEST(Run, CopiesAnArchiveWithoutMapsExactly) {
       .WriteTo(dir.File("in.wad"));
   ProgramResult r = RunProgram({"in.wad"}, dir.path());
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(Matches(r.out, "^\nTotal time: [0-9]+\\.[0-9]{3} seconds\\.\n$")) << r.out;
+  EXPECT_EQ(Lines(r.out).size(), 2u) << r.out;
+  EXPECT_TRUE(EndsWithTotalTime(r.out)) << r.out;
   EXPECT_EQ(ReadFile(dir.File("tmp.wad")), ReadFile(dir.File("in.wad")));
 
   r = RunProgram({"-t", "-o", "quiet.wad", "in.wad"}, dir.path());
@@ -155,16 +184,21 @@ TEST(Run, MapsAreProcessedAndTimed) {
   TwoMapWad().WriteTo(dir.File("in.wad"));
   ProgramResult r = RunProgram({"-o", "out.wad", "in.wad"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(Matches(r.out, "^----MAP01----\n(.*\n)*   [0-9]+\\.[0-9]{3} seconds\\.\n"
-                             "----MAP02----\n(.*\n)*   [0-9]+\\.[0-9]{3} seconds\\.\n"
-                             "\nTotal time: [0-9]+\\.[0-9]{3} seconds\\.\n$"))
-      << r.out;
+  // Each map: its name line first, its timing line last.
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "----MAP01----");
+  auto map2 = std::find(lines.begin(), lines.end(), "----MAP02----");
+  ASSERT_NE(map2, lines.end()) << r.out;
+  EXPECT_TRUE(IsTiming(*(map2 - 1), "   ")) << r.out;
+  EXPECT_TRUE(IsTiming(lines[lines.size() - 3], "   ")) << r.out;
+  EXPECT_TRUE(EndsWithTotalTime(r.out)) << r.out;
   ExpectSameOutsideMaps(dir.File("in.wad"), dir.File("out.wad"));
 
   r = RunProgram({"--no-timing", "-o", "out.wad", "in.wad"}, dir.path());
   EXPECT_EQ(r.status, 0);
-  EXPECT_FALSE(Matches(r.out, "seconds")) << r.out;
-  EXPECT_TRUE(Matches(r.out, "^----MAP01----\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "seconds")) << r.out;
+  EXPECT_EQ(r.out.rfind("----MAP01----\n", 0), 0u) << r.out;
 }
 
 // Lumps of the output that lie in no map, with the map markers in place, so
@@ -217,8 +251,8 @@ TEST(Run, MapFilterAndGLSets) {
     SCOPED_TRACE("--map map01: MAP02 and its GL set are copied as they are");
     ProgramResult r = RunProgram({"-t", "--map", "map01", "-o", "out.wad", "in.wad"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(Matches(r.out, "----MAP01----"));
-    EXPECT_FALSE(Matches(r.out, "----MAP02----"));
+    EXPECT_TRUE(Has(r.out, "----MAP01----\n"));
+    EXPECT_FALSE(Has(r.out, "----MAP02----"));
     std::vector<std::string> expected = with({"<MAP01>", "<MAP02>"}, "GL_MAP02");
     expected = with(expected, "gl_map03");
     expected = with(expected, "GL_MAP04", true);
@@ -237,7 +271,7 @@ TEST(Run, MapFilterAndGLSets) {
     SCOPED_TRACE("--no-nodes: GL sets are copied and the maps still processed");
     ProgramResult r = RunProgram({"-t", "-N", "-o", "out.wad", "in.wad"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(Matches(r.out, "----MAP01----\n(.*\n)*----MAP02----\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "----MAP01----\n") && Has(r.out, "----MAP02----\n")) << r.out;
     for (const char* marker : {"GL_MAP01", "GL_MAP02", "GL_MAP04"}) {
       ReadWad in = ReadWadFile(dir.File("in.wad")), out = ReadWadFile(dir.File("out.wad"));
       const int from = in.Find(marker), to = out.Find(marker);
@@ -295,7 +329,7 @@ TEST(Run, FailuresLeaveTheInputAlone) {
     ProgramResult r = RunProgram(c.args, dir.path());
     EXPECT_EQ(r.status, 20);
     EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), c.out.size())), c.out) << r.out;
-    EXPECT_FALSE(Matches(r.out, "Total time"));
+    EXPECT_FALSE(Has(r.out, "Total time"));
     EXPECT_EQ(r.err, "");
     if (!c.input.empty()) {
       EXPECT_EQ(ReadFile(dir.File("in.wad")), c.input);
@@ -343,7 +377,7 @@ TEST(Run, SameFileReplacesTheInput) {
 
     ProgramResult r = RunProgram(c.args, dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(Matches(r.out, "\nTotal time: [0-9.]+ seconds\\.\n$")) << r.out;
+    EXPECT_TRUE(EndsWithTotalTime(r.out)) << r.out;
     EXPECT_NE(Inode(dir.File(real)), before) << "replaced by a rename";
     EXPECT_EQ(DirectoryEntries(dir.path()), entriesBefore) << "no temporary file left";
     if (!c.link.empty()) {
@@ -361,7 +395,7 @@ TEST(Run, SameFileFailureKeepsInputAndPartialOutput) {
   const ino_t before = Inode(dir.File("maps.WAD"));
   ProgramResult r = RunProgram({"-o", "./maps.WAD", "maps.WAD"}, dir.path());
   EXPECT_EQ(r.status, 20);
-  EXPECT_TRUE(Matches(r.out, "Failed to read\n$")) << r.out;
+  EXPECT_TRUE(EndsWith(r.out, "Failed to read\n")) << r.out;
   EXPECT_EQ(ReadFile(dir.File("maps.WAD")), bad);
   EXPECT_EQ(Inode(dir.File("maps.WAD")), before);
   ReadWad partial = ReadWadFile(dir.File("maps.dAw"));
@@ -387,8 +421,8 @@ TEST(Run, FailedRenameIsAFailure) {
   fs::create_symlink(input, dir.File("link.wad"));
   ProgramResult r = RunProgram({"-o", "link.wad", input}, dir.path());
   EXPECT_EQ(r.status, 20);
-  EXPECT_TRUE(Matches(r.out, "The output file could not be renamed to " + input +
-                                 "\\.\nYou can find it as link\\.daw\\.\n$"))
+  EXPECT_TRUE(EndsWith(r.out, "The output file could not be renamed to " + input +
+                                 ".\nYou can find it as link.daw.\n"))
       << r.out;
   EXPECT_EQ(ReadFile(input), original);
   ExpectSameOutsideMaps(input, dir.File("link.daw"));
