@@ -27,10 +27,12 @@ WadReader::WadReader(const std::string& fileName) {
       throw std::runtime_error("Input file is not a wad");
     if (header_.directoryOffset < 0 || fseeko(file_, header_.directoryOffset, SEEK_SET) != 0)
       throw std::runtime_error("Could not read wad directory");
+    // A negative count is a directory that cannot be allocated.
     if (header_.numLumps < 0) throw std::bad_alloc();
     // A directory that would run past the end of the file cannot be read;
     // say so before allocating room for an absurd lump count.
-    if (int64_t(header_.numLumps) * 16 > fileSize_ - header_.directoryOffset)
+    if (header_.numLumps > 0 &&
+        int64_t(header_.numLumps) * 16 > fileSize_ - header_.directoryOffset)
       throw std::runtime_error("Failed to read");
     std::vector<uint8_t> raw_dir(size_t(header_.numLumps) * 16);
     ReadExact(raw_dir.data(), raw_dir.size());
@@ -52,7 +54,10 @@ WadReader::~WadReader() {
   if (file_) std::fclose(file_);
 }
 
-std::string WadReader::EntryName(int i) const { return LumpNameText(Entry(i).name); }
+std::string WadReader::EntryName(int i) const {
+  if (i < 0 || i >= LumpCount()) return {};
+  return LumpNameText(Entry(i).name);
+}
 
 bool WadReader::NameIs(int i, const char* name) const {
   if (i < 0 || i >= LumpCount()) return false;
@@ -124,9 +129,13 @@ bool WadReader::HasBehaviorLump(int i) const { return LocateMapLump("BEHAVIOR", 
 void WadReader::SeekEntry(int i) {
   if (i < 0 || i >= LumpCount()) throw std::runtime_error("Failed to seek");
   const LumpEntry& e = Entry(i);
-  if (e.offset < 0 || e.size < 0 || int64_t(e.offset) + e.size > fileSize_)
+  if (e.offset < 0 || fseeko(file_, e.offset, SEEK_SET) != 0)
+    throw std::runtime_error("Failed to seek");
+  // Lump data that do not lie inside the file cannot be read; checking here
+  // keeps a corrupt size from becoming an absurd allocation. An empty lump
+  // reads nothing, wherever its offset points.
+  if (e.size < 0 || (e.size > 0 && int64_t(e.offset) + e.size > fileSize_))
     throw std::runtime_error("Failed to read");
-  if (fseeko(file_, e.offset, SEEK_SET) != 0) throw std::runtime_error("Failed to seek");
 }
 
 void WadReader::ReadExact(void* buffer, size_t n) {

@@ -20,6 +20,7 @@ class WadReader {
 
   int LumpCount() const { return header_.numLumps; }
   const LumpEntry& Entry(int i) const { return directory_[size_t(i)]; }
+  // Empty for an index outside the directory.
   std::string EntryName(int i) const;
   bool HasIwadHeader() const { return header_.identification[0] == 'I'; }
 
@@ -31,8 +32,9 @@ class WadReader {
   int LocateMapLump(const char* name, int i) const;
   bool HasBehaviorLump(int i) const;
 
-  // Positions the input at lump i's data. Raises "Failed to seek"; a lump
-  // whose data do not lie inside the file raises "Failed to read".
+  // Positions the input at lump i's data. Raises "Failed to seek" (also for
+  // an index outside the directory); a lump whose data do not lie inside the
+  // file raises "Failed to read".
   void SeekEntry(int i);
   void ReadExact(void* buffer, size_t n);
   // Seeks to lump i and reads all of it.

@@ -1,6 +1,7 @@
 // The output archive: header, lumps in writing order, directory, fix-up.
 #include "wad/wad_writer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@ namespace brennic {
 static const char* const kWriteFailure =
     "Failed to write. Check that this directory is writable and\nthat you have enough free disk "
     "space.";
+static constexpr int64_t kMaxArchiveSize = INT32_MAX;
 
 WadWriter::WadWriter(const std::string& fileName, bool iwad) {
   file_ = std::fopen(fileName.c_str(), "wb");
@@ -37,6 +39,9 @@ void WadWriter::FailWrite() {
 
 void WadWriter::Write(const void* data, size_t n) {
   if (!file_) throw std::runtime_error(kWriteFailure);
+  // Offsets and sizes are signed 32-bit: an archive past 2 GiB could not be
+  // read back, so it is a failed write rather than a corrupt file.
+  if (int64_t(n) > kMaxArchiveSize - position_) FailWrite();
   if (n != 0 && std::fwrite(data, 1, n, file_) != n) FailWrite();
   position_ += int64_t(n);
 }
@@ -63,6 +68,7 @@ void WadWriter::StoreLump(std::string_view name, const void* data, size_t size) 
 void WadWriter::StartLump(std::string_view name) { AppendEntry(name, 0); }
 
 WadWriter& WadWriter::AddBytes(const void* data, size_t n) {
+  if (directory_.empty()) throw std::logic_error("WadWriter: append without StartLump");
   Write(data, n);
   directory_.back().size += int32_t(n);
   return *this;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +45,10 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
 
   ProgramResult result;
   pid_t pid = fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "cannot start " << exe;
+    return result;
+  }
   if (pid == 0) {
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds brennic (Release) and runs it with the given arguments. With no
+# argument it compiles the bundled example map into out.wad in this folder.
+# Installs what a fresh Debian machine lacks.
+set -euo pipefail
+root="$(cd "$(dirname "$0")" && pwd)"
+build="$root/build/run"
+
+packages=(cmake g++ make zlib1g-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${missing[*]} (run as root to install them)" >&2
+    exit 1
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+mkdir -p "$build"
+log="$build/build.log"
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRENNIC_TESTS=OFF \
+         -DBRENNIC_BENCH=OFF &&
+       cmake --build "$build" -j "${JOBS:-$(nproc)}" --target brennic make_example_wad; } \
+     >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "build failed (log: $log)" >&2
+  exit 1
+fi
+
+brennic="$build/src/driver/brennic"
+if [ $# -gt 0 ]; then
+  exec "$brennic" "$@"
+fi
+
+"$build/examples/make_example_wad" "$build/example.wad" >/dev/null
+cd "$root"
+echo "brennic -o out.wad example.wad"
+exec "$brennic" -o out.wad "$build/example.wad"
