@@ -33,7 +33,9 @@ struct ScannerState {
 
 ScannerState sc;
 
-enum : uint8_t { kWhite = 1, kSpecialC = 2, kSpecialPlain = 4 };
+// kEnds*: the byte may end a word in that syntax (a "/" only when a comment
+// follows it in plain syntax).
+enum : uint8_t { kWhite = 1, kSpecialC = 2, kSpecialPlain = 4, kEndsC = 8, kEndsPlain = 16 };
 
 constexpr std::array<uint8_t, 256> MakeClasses() {
   std::array<uint8_t, 256> classes{};
@@ -43,6 +45,12 @@ constexpr std::array<uint8_t, 256> MakeClasses() {
   for (const char* p = "`~!@#$%^&*(){}[]/=?+|;:<>,"; *p; ++p)
     classes[uint8_t(*p)] |= kSpecialC;
   for (const char* p = "{}|="; *p; ++p) classes[uint8_t(*p)] |= kSpecialPlain;
+  for (uint8_t& c : classes) {
+    if (c & (kWhite | kSpecialC)) c |= kEndsC;
+    if (c & (kWhite | kSpecialPlain)) c |= kEndsPlain;
+  }
+  classes[';'] |= kEndsPlain;
+  classes['/'] |= kEndsPlain;
   return classes;
 }
 
@@ -133,18 +141,33 @@ void ReadQuoted() {
 }
 
 void ReadWord() {
+  const uint8_t ends = sc.cSyntax ? kEndsC : kEndsPlain;
   char* out = sc.tokenText;
   size_t n = 0;
   while (sc.pos < sc.end && n < kMaxTokenLength) {
     uint8_t b = *sc.pos;
-    if (IsWhite(b) || IsSpecial(b) || (b == ';' && !sc.cSyntax) || AtCommentSlash(sc.pos, '/') ||
-        AtCommentSlash(sc.pos, '*'))
+    if ((kClasses[b] & ends) &&
+        (b != '/' || sc.cSyntax || AtCommentSlash(sc.pos, '/') || AtCommentSlash(sc.pos, '*')))
       break;
     out[n++] = char(b);
     ++sc.pos;
   }
   out[n] = 0;
   sc.tokenLength = n;
+}
+
+// Most values are short decimal integers; those convert exactly (below 2^53)
+// without strtod, to the same double strtod would give.
+bool ConvertShortInteger(const char* text, size_t length, double& value) {
+  size_t i = text[0] == '-' ? 1 : 0;
+  if (length <= i || length - i > 15) return false;
+  int64_t v = 0;
+  for (size_t k = i; k < length; ++k) {
+    if (text[k] < '0' || text[k] > '9') return false;
+    v = v * 10 + (text[k] - '0');
+  }
+  value = i ? -double(v) : double(v);
+  return true;
 }
 
 }  // namespace
@@ -217,19 +240,20 @@ void SC_MustMatch(const char* text) {
   if (!SC_TokenIs(text)) SC_Fail("Expected '%s', got '%s'.", text, sc.tokenText);
 }
 
-bool SC_TryToken(const char* text) {
+bool SC_TryToken(std::string_view text) {
   if (!SC_NextToken()) return false;
   if (SC_TokenIs(text)) return true;
   sc.pushedBack = true;
   return false;
 }
 
-bool SC_TokenIs(const char* text) { return TextEqualsNoCase(SC_TokenText(), text); }
+bool SC_TokenIs(std::string_view text) { return TextEqualsNoCase(SC_TokenText(), text); }
 
 bool SC_TryNumber() {
   if (!SC_NextToken()) return false;
-  char* stop = nullptr;
-  double value = std::strtod(sc.tokenText, &stop);
+  double value;
+  char* stop = sc.tokenText + sc.tokenLength;
+  if (!ConvertShortInteger(sc.tokenText, sc.tokenLength, value)) value = std::strtod(sc.tokenText, &stop);
   sc.tokenFloat = value;
   sc.tokenNumber = TruncateToInt32(value);
   if (stop != sc.tokenText + sc.tokenLength) {

@@ -26,7 +26,7 @@ struct ScanSession {
   ~ScanSession() { SC_Close(); }
 };
 
-bool Is(std::string_view text, const char* word) { return TextEqualsNoCase(text, word); }
+bool Is(std::string_view text, std::string_view word) { return TextEqualsNoCase(text, word); }
 
 int32_t RequireInt(std::string_view key) {
   if (SC_TokenNumber() == kNoInteger) SC_Fail("Integer value expected for key '%s'", key.data());
@@ -186,7 +186,7 @@ struct PlaneKeys {
 
 // Returns the suffix index (a..d -> 0..3) of "<prefix>a" .. "<prefix>d", or -1.
 int PlaneKeyIndex(std::string_view key, std::string_view prefix) {
-  if (key.size() != prefix.size() + 1 || !Is(key.substr(0, prefix.size()), prefix.data()))
+  if (key.size() != prefix.size() + 1 || !Is(key.substr(0, prefix.size()), prefix))
     return -1;
   char c = key.back();
   if (c >= 'A' && c <= 'D') c = char(c + 32);

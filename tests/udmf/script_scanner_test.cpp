@@ -119,6 +119,24 @@ TEST(ScriptScanner, TryNumberTable) {
   }
 }
 
+// Plain integers take a shortcut past strtod; they must convert to the very
+// same doubles.
+TEST(ScriptScanner, IntegersConvertAsStrtodDoes) {
+  for (const char* token : {"0", "-0", "010", "-", "7-", "123456789012345", "-999999999999999",
+                            "1234567890123456", "99999999999999999999", "00000000000000000001"}) {
+    SCOPED_TRACE(token);
+    std::string text = token;
+    SC_Open(text.data(), text.size());
+    SC_SetCSyntax(true);
+    char* stop;
+    double expected = std::strtod(token, &stop);
+    EXPECT_EQ(SC_TryNumber(), *stop == 0);
+    EXPECT_EQ(std::signbit(SC_TokenFloat()), std::signbit(expected));
+    EXPECT_EQ(SC_TokenFloat(), expected);
+    SC_Close();
+  }
+}
+
 TEST(ScriptScanner, TryNumberAtTheEndLeavesTheFields) {
   std::string text = "  ";
   SC_Open(text.data(), text.size());
