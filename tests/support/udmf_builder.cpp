@@ -199,6 +199,59 @@ UdmfBuilder UdmfFromDoomMap(WadReader& reader, int marker) {
   return b;
 }
 
+// Three rooms in a row, the first two joined by a two-sided line, the third
+// sloped; things of several kinds.
+static MapBuilder ThreeRooms() {
+  MapBuilder m;
+  int a = m.Sector({0, 128, "FLOOR4_8", "CEIL3_5", 160, 0, 0});
+  int b = m.Sector({16, 112, "FLAT14", "F_SKY1", 192, 9, 5});
+  for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {0, 256}, {256, 256}, {256, 0}, {512, 256}, {512, 0}})
+    m.Vertex(x, y);
+  m.Line(0, 1, m.Side(a));
+  m.Line(1, 2, m.Side(a));
+  m.Line(3, 0, m.Side(a));
+  int front = m.Side(a, "-"), back = m.Side(b, "-");
+  m.sides[size_t(back)].bottom = "STEP2";
+  m.Line(2, 3, front, back);
+  m.Line(2, 4, m.Side(b));
+  m.Line(4, 5, m.Side(b));
+  m.Line(5, 3, m.Side(b));
+  m.Room(640, 0, 896, 256, {0, 256, "RROCK19", "CEIL5_1", 144, 0, 0});
+  m.Thing({64, 64, 90, 1, 7});
+  m.Thing({300, 100, 180, 3004, 4});
+  m.Thing({700, 128, 0, 2012, 1});
+  return m;
+}
+
+UdmfBuilder SampleUdmfMap(const std::string& nameSpace) {
+  UdmfBuilder b = UdmfFromMap(ThreeRooms(), nameSpace);
+  if (nameSpace.empty()) b.globals.clear();
+  b.Global("comment", "\"three rooms, \\\"one\\\" sloped\"");
+  // The sloped room: plane keys on its sector, heights on its vertices.
+  b.Nth("sector", 2)
+      .Set("floorplane_a", "0.0")
+      .Set("floorplane_b", "-0.25")
+      .Set("floorplane_c", "1.0")
+      .Set("floorplane_d", "-8.0")
+      .Set("ceilingplane_a", "0.1")
+      .Set("ceilingplane_b", "0")
+      .Set("ceilingplane_c", "-1")
+      .Set("ceilingplane_d", "250.5");
+  for (int v = 6; v < 10; ++v) b.Nth("vertex", v).Set("zfloor", std::to_string(v * 4) + ".0");
+  b.Nth("vertex", 7).Set("zceiling", "240");
+  // Ids, specials, quoted and bare values, unknown keys.
+  b.Nth("sector", 1).Set("moreids", "\"7 8 0x20\"").Set("user_gravity", "0.5");
+  b.Nth("linedef", 3).Set("id", "12").Set("moreids", "\"13 14\"").Set("special", "12").Set("arg0", "5");
+  b.Nth("linedef", 3).Set("arg1", "64").Set("playercross", "true").Set("repeatspecial", "false");
+  b.Nth("sidedef", 0).Set("texturemiddle", "STARTAN3").Set("offsetx_mid", "-16").Set("light", "8");
+  b.Nth("sidedef", 4).Set("comment", "\"a\\\\b\"");
+  b.Nth("thing", 1).Set("special", "\"none\"").Set("arg0", "0x10").Set("height", "24").Set("id", "3");
+  b.Nth("thing", 2).Set("pitch", "-30").Set("user_color", "\"ff8800\"").Set("alpha", "0.75");
+  // A block the reader does not know, with a block name inside a string.
+  b.Add("plugin").Set("version", "2").Set("note", "\"not a thing\"");
+  return b;
+}
+
 static void ReadTextInArchive(const std::string& text, MapData& map) {
   TempDir dir;
   WadBuilder()

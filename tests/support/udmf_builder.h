@@ -49,6 +49,11 @@ UdmfBuilder UdmfFromMap(const MapBuilder& map, const std::string& nameSpace = "\
 // in the "doom" namespace.
 UdmfBuilder UdmfFromDoomMap(WadReader& reader, int marker);
 
+// Three rooms (two joined by a two-sided line, one sloped through plane
+// keys, with vertex heights), things, ids, specials, quoted and bare values,
+// unknown keys and an unknown block. An empty `nameSpace` leaves the key out.
+UdmfBuilder SampleUdmfMap(const std::string& nameSpace);
+
 // Reads `text` as the TEXTMAP of a map in a temporary archive.
 void ReadUdmfText(const std::string& text, MapData& map);
 
