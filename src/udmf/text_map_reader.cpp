@@ -47,6 +47,15 @@ Fixed RequireFixed(std::string_view key) {
   return Fixed(std::nearbyint(v * 65536.0));  // the default rounding: ties to even
 }
 
+// Doubles that round beyond the float range become infinities, as the
+// hardware conversion gives, without a conversion the language leaves undefined.
+float ToFloat(double v) {
+  constexpr double kRoundsToInfinity = 0x1.ffffffp127;  // FLT_MAX plus half a unit
+  if (v >= kRoundsToInfinity) return INFINITY;
+  if (v <= -kRoundsToInfinity) return -INFINITY;
+  return float(v);
+}
+
 // The low 16 bits of the value truncated toward zero; 0 for NaN and infinities.
 int16_t TruncateLow16(double v) {
   if (!std::isfinite(v)) return 0;
@@ -232,10 +241,10 @@ void ReadSector(Sector& s) {
       if (id != 0) s.ids.push_back(id);
     } else if (Is(k, "moreids")) moreIds = p.value;
     else if ((plane = PlaneKeyIndex(k, "ceilingplane_")) >= 0) {
-      ceiling.value[plane] = float(RequireFloat(k));
+      ceiling.value[plane] = ToFloat(RequireFloat(k));
       ceiling.given[plane] = true;
     } else if ((plane = PlaneKeyIndex(k, "floorplane_")) >= 0) {
-      floor.value[plane] = float(RequireFloat(k));
+      floor.value[plane] = ToFloat(RequireFloat(k));
       floor.given[plane] = true;
     }
     return true;

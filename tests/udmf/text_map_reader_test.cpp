@@ -172,6 +172,13 @@ TEST(TextMapReader, SnippetTable) {
          EXPECT_EQ(s.ceilingPlane.d, -128.0f);
          EXPECT_EQ(s.keys.size(), 11u);
        }},
+      {"heights far outside 16 bits keep the low bits of their truncation",
+       "sector { heightfloor = -70000.5; heightceiling = 1e300; floorplane_a = 0; floorplane_b = 0;"
+       " floorplane_c = 1e300; floorplane_d = 0; }",
+       [](const MapData& m) {
+         EXPECT_EQ(m.SectorList.at(0).floorheight, int16_t(-70000 + 2 * 65536));
+         EXPECT_EQ(m.SectorList.at(0).ceilingheight, 0);  // 1e300 is a multiple of 65536
+       }},
       {"sector defaults; id 0 gives no id",
        "sector { id = 0; }",
        [](const MapData& m) {
