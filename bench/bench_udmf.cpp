@@ -21,23 +21,26 @@ std::string GridText(int n) {
   auto vertex = [n](int x, int y) { return y * (n + 1) + x; };
   auto cell = [n](int x, int y) { return y * n + x; };
   for (int i = 0; i < 1000; ++i)
-    t += "thing\n{\nx = " + std::to_string(32 + 64 * (i % n)) + ".000;\ny = " +
-         std::to_string(32 + 64 * (i / n)) + ".000;\nangle = 90;\ntype = 3004;\nskill1 = true;\n}\n\n";
+    t += "thing\n{\nx = " + std::to_string(32 + 64 * (i % n)) +
+         ".000;\ny = " + std::to_string(32 + 64 * (i / n)) +
+         ".000;\nangle = 90;\ntype = 3004;\nskill1 = true;\n}\n\n";
   for (int y = 0; y <= n; ++y)
     for (int x = 0; x <= n; ++x)
-      t += "vertex\n{\nx = " + std::to_string(64 * x) + ".000;\ny = " + std::to_string(64 * y) + ".000;\n}\n\n";
+      t += "vertex\n{\nx = " + std::to_string(64 * x) + ".000;\ny = " + std::to_string(64 * y) +
+           ".000;\n}\n\n";
   int sides = 0;
   std::string sideText;
   auto side = [&](int sector, const char* texture) {
-    sideText += "sidedef\n{\nsector = " + std::to_string(sector) + ";\ntexturemiddle = \"" + texture +
-                "\";\noffsetx = 16;\n}\n\n";
+    sideText += "sidedef\n{\nsector = " + std::to_string(sector) + ";\ntexturemiddle = \"" +
+                texture + "\";\noffsetx = 16;\n}\n\n";
     return sides++;
   };
   // Each edge: front side in the cell on its right, back side across it.
   auto line = [&](int v1, int v2, int right, int left) {
     int front = side(right >= 0 ? right : left, right >= 0 && left >= 0 ? "-" : "STARTAN2");
-    t += "linedef\n{\nv1 = " + std::to_string(right >= 0 ? v1 : v2) + ";\nv2 = " +
-         std::to_string(right >= 0 ? v2 : v1) + ";\nsidefront = " + std::to_string(front) + ";\n";
+    t += "linedef\n{\nv1 = " + std::to_string(right >= 0 ? v1 : v2) +
+         ";\nv2 = " + std::to_string(right >= 0 ? v2 : v1) +
+         ";\nsidefront = " + std::to_string(front) + ";\n";
     if (right >= 0 && left >= 0)
       t += "sideback = " + std::to_string(side(left, "-")) + ";\ntwosided = true;\n";
     else
@@ -121,8 +124,9 @@ int main(int argc, char** argv) {
     writeBest = std::min(writeBest, Seconds(start));
   }
   std::filesystem::remove_all(dir);
-  std::printf("text_bytes=%zu written_bytes=%zu tokens=%zu scan_seconds=%.4f\n", text.size(), outSize,
-              tokens, scanBest);
-  std::printf("lines=%zu read_seconds=%.4f write_seconds=%.4f read_MBps=%.1f write_MBps=%.1f\n", lines,
-              readBest, writeBest, double(text.size()) / 1e6 / readBest, double(outSize) / 1e6 / writeBest);
+  std::printf("text_bytes=%zu written_bytes=%zu tokens=%zu scan_seconds=%.4f\n", text.size(),
+              outSize, tokens, scanBest);
+  std::printf("lines=%zu read_seconds=%.4f write_seconds=%.4f read_MBps=%.1f write_MBps=%.1f\n",
+              lines, readBest, writeBest, double(text.size()) / 1e6 / readBest,
+              double(outSize) / 1e6 / writeBest);
 }

@@ -42,8 +42,7 @@ constexpr std::array<uint8_t, 256> MakeClasses() {
   // Read as a signed char, every byte up to 32 is white space: 0x80..0xFF too.
   for (int b = 0; b < 256; ++b)
     if (b <= 0x20 || b >= 0x80) classes[size_t(b)] |= kWhite;
-  for (const char* p = "`~!@#$%^&*(){}[]/=?+|;:<>,"; *p; ++p)
-    classes[uint8_t(*p)] |= kSpecialC;
+  for (const char* p = "`~!@#$%^&*(){}[]/=?+|;:<>,"; *p; ++p) classes[uint8_t(*p)] |= kSpecialC;
   for (const char* p = "{}|="; *p; ++p) classes[uint8_t(*p)] |= kSpecialPlain;
   for (uint8_t& c : classes) {
     if (c & (kWhite | kSpecialC)) c |= kEndsC;
@@ -253,7 +252,8 @@ bool SC_TryNumber() {
   if (!SC_NextToken()) return false;
   double value;
   char* stop = sc.tokenText + sc.tokenLength;
-  if (!ConvertShortInteger(sc.tokenText, sc.tokenLength, value)) value = std::strtod(sc.tokenText, &stop);
+  if (!ConvertShortInteger(sc.tokenText, sc.tokenLength, value))
+    value = std::strtod(sc.tokenText, &stop);
   sc.tokenFloat = value;
   sc.tokenNumber = TruncateToInt32(value);
   if (stop != sc.tokenText + sc.tokenLength) {

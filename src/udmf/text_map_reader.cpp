@@ -34,7 +34,8 @@ int32_t RequireInt(std::string_view key) {
 }
 
 double RequireFloat(std::string_view key) {
-  if (SC_TokenFloat() == kNoFloat) SC_Fail("Floating point value expected for key '%s'", key.data());
+  if (SC_TokenFloat() == kNoFloat)
+    SC_Fail("Floating point value expected for key '%s'", key.data());
   return SC_TokenFloat();
 }
 
@@ -42,8 +43,9 @@ Fixed RequireFixed(std::string_view key) {
   double v = RequireFloat(key);
   // Written so that NaN counts as out of range too.
   if (!(v >= -32768.0 && v <= 32767.0))
-    SC_Fail("Fixed point value is out of range for key '%s'\n\t%.2f should be within [-32768,32767]",
-            key.data(), v);
+    SC_Fail(
+        "Fixed point value is out of range for key '%s'\n\t%.2f should be within [-32768,32767]",
+        key.data(), v);
   return Fixed(std::nearbyint(v * 65536.0));  // the default rounding: ties to even
 }
 
@@ -119,20 +121,49 @@ void AppendExtraIds(std::string_view value, int32_t noId, std::vector<int32_t>& 
   }
 }
 
+// 0 to 4 for the keys arg0 to arg4, -1 for any other.
+int ArgIndex(std::string_view key) {
+  if (key.size() != 4 || !Is(key.substr(0, 3), "arg") || key[3] < '0' || key[3] > '4') return -1;
+  return key[3] - '0';
+}
+
 void ReadThing(Thing& t) {
   ReadBlock(t.keys, [&](const UdmfPair& p) {
     std::string_view k = p.key;
-    if (Is(k, "x")) t.x = RequireFixed(k);
-    else if (Is(k, "y")) t.y = RequireFixed(k);
-    else if (Is(k, "angle")) t.angle = int16_t(RequireInt(k));
-    else if (Is(k, "pitch")) t.pitch = int16_t(RequireInt(k));
-    else if (Is(k, "type")) t.type = int16_t(RequireInt(k));
-    else if (Is(k, "height")) t.height = float(RequireInt(k));
-    else if (Is(k, "special")) t.special = RequireInt(k);
-    else if (k.size() == 4 && Is(k.substr(0, 3), "arg") && k[3] >= '0' && k[3] <= '4')
-      t.args[k[3] - '0'] = RequireInt(k);
+    int arg = ArgIndex(k);
+    if (Is(k, "x")) {
+      t.x = RequireFixed(k);
+    } else if (Is(k, "y")) {
+      t.y = RequireFixed(k);
+    } else if (Is(k, "angle")) {
+      t.angle = int16_t(RequireInt(k));
+    } else if (Is(k, "pitch")) {
+      t.pitch = int16_t(RequireInt(k));
+    } else if (Is(k, "type")) {
+      t.type = int16_t(RequireInt(k));
+    } else if (Is(k, "height")) {
+      t.height = float(RequireInt(k));
+    } else if (Is(k, "special")) {
+      t.special = RequireInt(k);
+    } else if (arg >= 0) {
+      t.args[arg] = RequireInt(k);
+    }
     return true;
   });
+}
+
+// special, arg0 to arg4 and id, read only in the namespaces with line specials.
+void ApplyLineSpecialKey(Linedef& l, std::string_view k) {
+  int arg = ArgIndex(k);
+  if (Is(k, "special")) {
+    l.special = RequireInt(k);
+  } else if (arg >= 0) {
+    l.args[arg] = RequireInt(k);
+  } else if (Is(k, "id")) {
+    int32_t id = RequireInt(k);
+    l.ids.clear();
+    if (id != -1) l.ids.push_back(id);
+  }
 }
 
 void ReadLinedef(Linedef& l, bool hexenSpecials) {
@@ -140,25 +171,27 @@ void ReadLinedef(Linedef& l, bool hexenSpecials) {
   std::string_view moreIds;
   ReadBlock(l.keys, [&](const UdmfPair& p) {
     std::string_view k = p.key;
-    if (Is(k, "v1")) l.v1 = RequireInt(k);
-    else if (Is(k, "v2")) l.v2 = RequireInt(k);
-    else if (Is(k, "sidefront")) l.sidefront = RequireInt(k);
-    else if (Is(k, "sideback")) l.sideback = RequireInt(k);
-    else {
-      if (Is(k, "moreids")) moreIds = p.value;
-      else if (Is(k, "blocking")) l.flags |= IsTrue(p.value) ? 0x1 : 0;
-      else if (Is(k, "blockmonsters")) l.flags |= IsTrue(p.value) ? 0x2 : 0;
-      else if (Is(k, "twosided")) l.flags |= IsTrue(p.value) ? 0x4 : 0;
-      else if (hexenSpecials) {
-        if (Is(k, "special")) {
-          l.special = RequireInt(k);
-        } else if (k.size() == 4 && Is(k.substr(0, 3), "arg") && k[3] >= '0' && k[3] <= '4') {
-          l.args[k[3] - '0'] = RequireInt(k);
-        } else if (Is(k, "id")) {
-          int32_t id = RequireInt(k);
-          l.ids.clear();
-          if (id != -1) l.ids.push_back(id);
-        }
+    // The references are not kept: the writer takes them from the fields,
+    // which cleanup and the node builder may renumber.
+    if (Is(k, "v1")) {
+      l.v1 = RequireInt(k);
+    } else if (Is(k, "v2")) {
+      l.v2 = RequireInt(k);
+    } else if (Is(k, "sidefront")) {
+      l.sidefront = RequireInt(k);
+    } else if (Is(k, "sideback")) {
+      l.sideback = RequireInt(k);
+    } else {
+      if (Is(k, "moreids")) {
+        moreIds = p.value;  // the last one counts
+      } else if (Is(k, "blocking")) {
+        l.flags |= IsTrue(p.value) ? 0x1 : 0;
+      } else if (Is(k, "blockmonsters")) {
+        l.flags |= IsTrue(p.value) ? 0x2 : 0;
+      } else if (Is(k, "twosided")) {
+        l.flags |= IsTrue(p.value) ? 0x4 : 0;
+      } else if (hexenSpecials) {
+        ApplyLineSpecialKey(l, k);
       }
       return true;
     }
@@ -174,14 +207,20 @@ void ReadSidedef(Sidedef& s) {
   ReadBlock(s.keys, [&](const UdmfPair& p) {
     std::string_view k = p.key;
     if (Is(k, "sector")) {
-      s.sector = RequireInt(k);
+      s.sector = RequireInt(k);  // written back from the field, like the line references
       return false;
     }
-    if (Is(k, "texturetop")) CopyName(s.toptexture, p.value);
-    else if (Is(k, "texturemiddle")) CopyName(s.midtexture, p.value);
-    else if (Is(k, "texturebottom")) CopyName(s.bottomtexture, p.value);
-    else if (Is(k, "offsetx_mid")) s.textureoffset = int16_t(RequireInt(k));
-    else if (Is(k, "offsety_mid")) s.rowoffset = int16_t(RequireInt(k));
+    if (Is(k, "texturetop")) {
+      CopyName(s.toptexture, p.value);
+    } else if (Is(k, "texturemiddle")) {
+      CopyName(s.midtexture, p.value);
+    } else if (Is(k, "texturebottom")) {
+      CopyName(s.bottomtexture, p.value);
+    } else if (Is(k, "offsetx_mid")) {
+      s.textureoffset = int16_t(RequireInt(k));
+    } else if (Is(k, "offsety_mid")) {
+      s.rowoffset = int16_t(RequireInt(k));
+    }
     return true;
   });
 }
@@ -195,8 +234,7 @@ struct PlaneKeys {
 
 // Returns the suffix index (a..d -> 0..3) of "<prefix>a" .. "<prefix>d", or -1.
 int PlaneKeyIndex(std::string_view key, std::string_view prefix) {
-  if (key.size() != prefix.size() + 1 || !Is(key.substr(0, prefix.size()), prefix))
-    return -1;
+  if (key.size() != prefix.size() + 1 || !Is(key.substr(0, prefix.size()), prefix)) return -1;
   char c = key.back();
   if (c >= 'A' && c <= 'D') c = char(c + 32);
   return c >= 'a' && c <= 'd' ? c - 'a' : -1;
@@ -227,41 +265,53 @@ void ReadSector(Sector& s) {
   PlaneKeys ceiling, floor;
   ReadBlock(s.keys, [&](const UdmfPair& p) {
     std::string_view k = p.key;
-    int plane;
-    if (Is(k, "textureceiling")) CopyName(s.ceilingpic, p.value);
-    else if (Is(k, "texturefloor")) CopyName(s.floorpic, p.value);
-    else if (Is(k, "heightceiling")) s.ceilingheight = TruncateLow16(RequireFloat(k));
-    else if (Is(k, "heightfloor")) s.floorheight = TruncateLow16(RequireFloat(k));
-    else if (Is(k, "lightlevel")) s.lightlevel = int16_t(RequireInt(k));
-    else if (Is(k, "special")) s.special = int16_t(RequireInt(k));
-    else if (Is(k, "id")) {
+    int ceilingKey = PlaneKeyIndex(k, "ceilingplane_"), floorKey = PlaneKeyIndex(k, "floorplane_");
+    if (Is(k, "textureceiling")) {
+      CopyName(s.ceilingpic, p.value);
+    } else if (Is(k, "texturefloor")) {
+      CopyName(s.floorpic, p.value);
+    } else if (Is(k, "heightceiling")) {
+      s.ceilingheight = TruncateLow16(RequireFloat(k));
+    } else if (Is(k, "heightfloor")) {
+      s.floorheight = TruncateLow16(RequireFloat(k));
+    } else if (Is(k, "lightlevel")) {
+      s.lightlevel = int16_t(RequireInt(k));
+    } else if (Is(k, "special")) {
+      s.special = int16_t(RequireInt(k));
+    } else if (Is(k, "id")) {
       int32_t id = RequireInt(k);
       s.tag = int16_t(id);
       s.ids.clear();
       if (id != 0) s.ids.push_back(id);
-    } else if (Is(k, "moreids")) moreIds = p.value;
-    else if ((plane = PlaneKeyIndex(k, "ceilingplane_")) >= 0) {
-      ceiling.value[plane] = ToFloat(RequireFloat(k));
-      ceiling.given[plane] = true;
-    } else if ((plane = PlaneKeyIndex(k, "floorplane_")) >= 0) {
-      floor.value[plane] = ToFloat(RequireFloat(k));
-      floor.given[plane] = true;
+    } else if (Is(k, "moreids")) {
+      moreIds = p.value;  // the last one counts
+    } else if (ceilingKey >= 0) {
+      ceiling.value[ceilingKey] = ToFloat(RequireFloat(k));
+      ceiling.given[ceilingKey] = true;
+    } else if (floorKey >= 0) {
+      floor.value[floorKey] = ToFloat(RequireFloat(k));
+      floor.given[floorKey] = true;
     }
     return true;
   });
   AppendExtraIds(moreIds, 0, s.ids);
-  s.ceilingPlane = ceiling.Complete() ? PlaneFromKeys(ceiling)
-                                      : Plane{0, 0, -1, -float(s.ceilingheight)};
+  s.ceilingPlane =
+      ceiling.Complete() ? PlaneFromKeys(ceiling) : Plane{0, 0, -1, -float(s.ceilingheight)};
   s.floorPlane = floor.Complete() ? PlaneFromKeys(floor) : Plane{0, 0, 1, float(s.floorheight)};
 }
 
 void ReadVertex(Vertex& v, UdmfVertex& u) {
   ReadBlock(u.keys, [&](const UdmfPair& p) {
     std::string_view k = p.key;
-    if (Is(k, "x")) v.x = RequireFixed(k);
-    else if (Is(k, "y")) v.y = RequireFixed(k);
-    else if (Is(k, "zfloor")) u.zfloor = double(RequireFixed(k));
-    else if (Is(k, "zceiling")) u.zceiling = double(RequireFixed(k));
+    if (Is(k, "x")) {
+      v.x = RequireFixed(k);
+    } else if (Is(k, "y")) {
+      v.y = RequireFixed(k);
+    } else if (Is(k, "zfloor")) {
+      u.zfloor = double(RequireFixed(k));
+    } else if (Is(k, "zceiling")) {
+      u.zceiling = double(RequireFixed(k));
+    }
     return true;
   });
 }

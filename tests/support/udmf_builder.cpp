@@ -117,7 +117,8 @@ UdmfBuilder UdmfFromMap(const MapBuilder& map, const std::string& nameSpace) {
   }
   for (const FixtureSector& s : map.sectors) {
     UdmfBlock& block = b.Add("sector");
-    block.Set("heightfloor", std::to_string(s.floor)).Set("heightceiling", std::to_string(s.ceiling));
+    block.Set("heightfloor", std::to_string(s.floor))
+        .Set("heightceiling", std::to_string(s.ceiling));
     block.Set("texturefloor", Quoted(s.floorpic)).Set("textureceiling", Quoted(s.ceilingpic));
     block.Set("lightlevel", std::to_string(s.light));
     if (s.special) block.Set("special", std::to_string(s.special));
@@ -157,11 +158,13 @@ UdmfBuilder UdmfFromDoomMap(WadReader& reader, int marker) {
   Bytes vertexes = MapLump(reader, marker, "VERTEXES");
   for (size_t o = 0; o + 4 <= vertexes.size(); o += 4) {
     const uint8_t* p = vertexes.data() + o;
-    b.Add("vertex").Set("x", std::to_string(ReadS16(p)) + ".000").Set("y", std::to_string(ReadS16(p + 2)) + ".000");
+    b.Add("vertex")
+        .Set("x", std::to_string(ReadS16(p)) + ".000")
+        .Set("y", std::to_string(ReadS16(p + 2)) + ".000");
   }
-  static const char* const kLineFlags[] = {"blocking",      "blockmonsters", "twosided",
-                                           "dontpegtop",    "dontpegbottom", "secret",
-                                           "blocksound",    "dontdraw",      "mapped"};
+  static const char* const kLineFlags[] = {"blocking",   "blockmonsters", "twosided",
+                                           "dontpegtop", "dontpegbottom", "secret",
+                                           "blocksound", "dontdraw",      "mapped"};
   Bytes linedefs = MapLump(reader, marker, "LINEDEFS");
   for (size_t o = 0; o + 14 <= linedefs.size(); o += 14) {
     const uint8_t* p = linedefs.data() + o;
@@ -190,7 +193,8 @@ UdmfBuilder UdmfFromDoomMap(WadReader& reader, int marker) {
   for (size_t o = 0; o + 26 <= sectors.size(); o += 26) {
     const uint8_t* p = sectors.data() + o;
     UdmfBlock& s = b.Add("sector");
-    s.Set("heightfloor", std::to_string(ReadS16(p))).Set("heightceiling", std::to_string(ReadS16(p + 2)));
+    s.Set("heightfloor", std::to_string(ReadS16(p)))
+        .Set("heightceiling", std::to_string(ReadS16(p + 2)));
     s.Set("texturefloor", Quoted(Name8(p + 4))).Set("textureceiling", Quoted(Name8(p + 12)));
     s.Set("lightlevel", std::to_string(ReadS16(p + 20)));
     if (ReadS16(p + 22)) s.Set("special", std::to_string(ReadS16(p + 22)));
@@ -205,7 +209,8 @@ static MapBuilder ThreeRooms() {
   MapBuilder m;
   int a = m.Sector({0, 128, "FLOOR4_8", "CEIL3_5", 160, 0, 0});
   int b = m.Sector({16, 112, "FLAT14", "F_SKY1", 192, 9, 5});
-  for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {0, 256}, {256, 256}, {256, 0}, {512, 256}, {512, 0}})
+  for (auto [x, y] : std::vector<std::pair<int, int>>{
+           {0, 0}, {0, 256}, {256, 256}, {256, 0}, {512, 256}, {512, 0}})
     m.Vertex(x, y);
   m.Line(0, 1, m.Side(a));
   m.Line(1, 2, m.Side(a));
@@ -241,11 +246,19 @@ UdmfBuilder SampleUdmfMap(const std::string& nameSpace) {
   b.Nth("vertex", 7).Set("zceiling", "240");
   // Ids, specials, quoted and bare values, unknown keys.
   b.Nth("sector", 1).Set("moreids", "\"7 8 0x20\"").Set("user_gravity", "0.5");
-  b.Nth("linedef", 3).Set("id", "12").Set("moreids", "\"13 14\"").Set("special", "12").Set("arg0", "5");
+  b.Nth("linedef", 3)
+      .Set("id", "12")
+      .Set("moreids", "\"13 14\"")
+      .Set("special", "12")
+      .Set("arg0", "5");
   b.Nth("linedef", 3).Set("arg1", "64").Set("playercross", "true").Set("repeatspecial", "false");
   b.Nth("sidedef", 0).Set("texturemiddle", "STARTAN3").Set("offsetx_mid", "-16").Set("light", "8");
   b.Nth("sidedef", 4).Set("comment", "\"a\\\\b\"");
-  b.Nth("thing", 1).Set("special", "\"none\"").Set("arg0", "0x10").Set("height", "24").Set("id", "3");
+  b.Nth("thing", 1)
+      .Set("special", "\"none\"")
+      .Set("arg0", "0x10")
+      .Set("height", "24")
+      .Set("id", "3");
   b.Nth("thing", 2).Set("pitch", "-30").Set("user_color", "\"ff8800\"").Set("alpha", "0.75");
   // A block the reader does not know, with a block name inside a string.
   b.Add("plugin").Set("version", "2").Set("note", "\"not a thing\"");
@@ -296,7 +309,8 @@ std::string WriteUdmfText(const MapData& map, bool comments) {
   return std::string(data.begin(), data.end());
 }
 
-static std::vector<std::pair<std::string, std::string>> PairTexts(const std::vector<UdmfPair>& keys) {
+static std::vector<std::pair<std::string, std::string>> PairTexts(
+    const std::vector<UdmfPair>& keys) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const UdmfPair& p : keys) out.emplace_back(p.key, p.value);
   return out;
@@ -304,9 +318,7 @@ static std::vector<std::pair<std::string, std::string>> PairTexts(const std::vec
 
 static std::string Name(const char (&field)[8]) { return std::string(field, 8); }
 
-static bool SamePlane(const Plane& a, const Plane& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
+static bool SamePlane(const Plane& a, const Plane& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void ExpectSameTextMaps(const MapData& e, const MapData& a) {
   EXPECT_EQ(PairTexts(e.MapKeys), PairTexts(a.MapKeys));

@@ -1,11 +1,11 @@
 // The key text pool: texts at 8-byte steps in 100000-byte chunks that never
 // move, so earlier views stay valid as the pool grows.
+#include "udmf/key_string_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "udmf/key_string_pool.h"
 
 namespace brennic {
 namespace {

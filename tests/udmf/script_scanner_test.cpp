@@ -1,5 +1,7 @@
 // The script scanner on small texts: tokens of both syntaxes, comments,
 // quoting, the token cut, numbers, mark and rewind, and its failures.
+#include "udmf/script_scanner.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "udmf/script_error.h"
-#include "udmf/script_scanner.h"
 
 namespace brennic {
 namespace {
@@ -49,8 +50,19 @@ TEST(ScriptScanner, TokenTable) {
       {"line comment", "a // b c\nd", true, {"a", "d"}, 2},
       {"line comment to the end of the text", "a // b", true, {"a"}, 1},
       {"comment starts end a word", "a//b\nc/*x*/d", false, {"a", "c", "d"}, 2},
-      {"high byte splits words", "a\xE9" "b", true, {"a", "b"}, 1},
-      {"high byte stays inside quotes", "\"a\xE9" "b\"", true, {"\"a\xE9" "b\""}, 1},
+      {"high byte splits words",
+       "a\xE9"
+       "b",
+       true,
+       {"a", "b"},
+       1},
+      {"high byte stays inside quotes",
+       "\"a\xE9"
+       "b\"",
+       true,
+       {"\"a\xE9"
+        "b\""},
+       1},
       {"escaped quote stays in the token", "\"a\\\"b\" c", true, {"\"a\\\"b\"", "c"}, 1},
       {"control bytes dropped inside quotes", "\"a\nb\tc\" d", true, {"\"abc\"", "d"}, 1},
       {"unterminated string gets its quote", "x = \"abc;\n}", true, {"x", "=", "\"abc;}\""}, 1},
@@ -63,9 +75,16 @@ TEST(ScriptScanner, TokenTable) {
       {"C specials", "a,b`c~d", true, {"a", ",", "b", "`", "c", "~", "d"}, 1},
       {"quote inside a word does not start a string", "a\"b c\"", true, {"a\"b", "c\""}, 1},
       {"lines counted in white space and comments", "a\n\n/* x\n y */ b\n", true, {"a", "b"}, 5},
-      {"word cut at 4095 characters", longWord, true, {longWord.substr(0, 4095), longWord.substr(4095)}, 1},
-      {"quoted string cut, rest skipped", longQuoted, true,
-       {Quoted(std::string(4093, 'q')), "next"}, 1},
+      {"word cut at 4095 characters",
+       longWord,
+       true,
+       {longWord.substr(0, 4095), longWord.substr(4095)},
+       1},
+      {"quoted string cut, rest skipped",
+       longQuoted,
+       true,
+       {Quoted(std::string(4093, 'q')), "next"},
+       1},
   };
   for (const TokenCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -42,7 +42,8 @@ struct ReadCase {
 TEST(TextMapReader, SnippetTable) {
   const std::vector<ReadCase> cases = {
       {"namespace Orvane in quotes turns on line specials and ids",
-       "namespace = \"Orvane\";\nlinedef { v1 = 0; v2 = 1; special = 80; arg0 = 3; arg4 = 9; id = 7; }",
+       "namespace = \"Orvane\";\nlinedef { v1 = 0; v2 = 1; special = 80; arg0 = 3; arg4 = 9; id = "
+       "7; }",
        [](const MapData& m) {
          EXPECT_TRUE(m.HexenSpecials);
          const Linedef& l = m.LineList.at(0);
@@ -50,11 +51,11 @@ TEST(TextMapReader, SnippetTable) {
          EXPECT_EQ(l.args[0], 3);
          EXPECT_EQ(l.args[4], 9);
          EXPECT_EQ(l.ids, std::vector<int32_t>{7});
-         EXPECT_EQ(Texts(l.keys), (Pairs{{"special", "80"}, {"arg0", "3"}, {"arg4", "9"}, {"id", "7"}}));
+         EXPECT_EQ(Texts(l.keys),
+                   (Pairs{{"special", "80"}, {"arg0", "3"}, {"arg4", "9"}, {"id", "7"}}));
          EXPECT_EQ(Texts(m.MapKeys), (Pairs{{"namespace", "\"Orvane\""}}));
        }},
-      {"namespace compared without case",
-       "NameSpace = \"hEXEN\"; linedef { special = 5; }",
+      {"namespace compared without case", "NameSpace = \"hEXEN\"; linedef { special = 5; }",
        [](const MapData& m) {
          EXPECT_TRUE(m.HexenSpecials);
          EXPECT_EQ(m.LineList.at(0).special, 5);
@@ -73,11 +74,13 @@ TEST(TextMapReader, SnippetTable) {
        "namespace = \"Vavoom\"; comment = \"x\"; namespace = \"zdoom\"; thing { }",
        [](const MapData& m) {
          EXPECT_FALSE(m.HexenSpecials);
-         EXPECT_EQ(Texts(m.MapKeys),
-                   (Pairs{{"namespace", "\"Vavoom\""}, {"comment", "\"x\""}, {"namespace", "\"zdoom\""}}));
+         EXPECT_EQ(Texts(m.MapKeys), (Pairs{{"namespace", "\"Vavoom\""},
+                                            {"comment", "\"x\""},
+                                            {"namespace", "\"zdoom\""}}));
        }},
       {"moreids before sidefront; ids after the id key in any order",
-       "namespace = \"Hexen\";\nlinedef { v1 = 4; moreids = \"5 0x10 010 -1 3000000000 x\"; sidefront = 2;"
+       "namespace = \"Hexen\";\nlinedef { v1 = 4; moreids = \"5 0x10 010 -1 3000000000 x\"; "
+       "sidefront = 2;"
        " id = 3; blocking = true; }",
        [](const MapData& m) {
          const Linedef& l = m.LineList.at(0);
@@ -117,7 +120,8 @@ TEST(TextMapReader, SnippetTable) {
          EXPECT_EQ(Texts(t.keys).back(), (std::pair<std::string, std::string>{"foo", "bar"}));
        }},
       {"fixed coordinates round to nearest, ties to even",
-       "vertex { x = -32768; y = 0.00001; } vertex { x = 0.00000762939453125; y = 0.00002288818359375; }"
+       "vertex { x = -32768; y = 0.00001; } vertex { x = 0.00000762939453125; y = "
+       "0.00002288818359375; }"
        " vertex { zfloor = 16; }",
        [](const MapData& m) {
          ASSERT_EQ(m.VertexList.size(), 3u);
@@ -133,7 +137,8 @@ TEST(TextMapReader, SnippetTable) {
          EXPECT_EQ(Texts(m.UdmfVertices[0].keys), (Pairs{{"x", "-32768"}, {"y", "0.00001"}}));
        }},
       {"sidedef names and offsets; sector reference not kept",
-       "sidedef { sector = 3; texturetop = \"BIGDOOR2\"; texturemiddle = 'mid'; texturebottom = VERYLONGNAME;"
+       "sidedef { sector = 3; texturetop = \"BIGDOOR2\"; texturemiddle = 'mid'; texturebottom = "
+       "VERYLONGNAME;"
        " offsetx_mid = -3; offsety_mid = 65537; light = 16; }"
        " sidedef { }",
        [](const MapData& m) {
@@ -179,8 +184,7 @@ TEST(TextMapReader, SnippetTable) {
          EXPECT_EQ(m.SectorList.at(0).floorheight, int16_t(-70000 + 2 * 65536));
          EXPECT_EQ(m.SectorList.at(0).ceilingheight, 0);  // 1e300 is a multiple of 65536
        }},
-      {"sector defaults; id 0 gives no id",
-       "sector { id = 0; }",
+      {"sector defaults; id 0 gives no id", "sector { id = 0; }",
        [](const MapData& m) {
          const Sector& s = m.SectorList.at(0);
          EXPECT_EQ(s.lightlevel, 160);
@@ -211,7 +215,8 @@ TEST(TextMapReader, SnippetTable) {
          EXPECT_TRUE(m.MapKeys.empty());
        }},
       {"comments and CRLF between tokens",
-       "// header\r\nnamespace /* ns */ = \"zdoom\";\r\nthing // first\r\n{\r\n\ttype = 1; /* x = 5; */\r\n}\r\n",
+       "// header\r\nnamespace /* ns */ = \"zdoom\";\r\nthing // first\r\n{\r\n\ttype = 1; /* x = "
+       "5; */\r\n}\r\n",
        [](const MapData& m) {
          ASSERT_EQ(m.ThingList.size(), 1u);
          EXPECT_EQ(Texts(m.ThingList[0].keys), (Pairs{{"type", "1"}}));
@@ -262,8 +267,9 @@ TEST(TextMapReader, ErrorTable) {
        "Fixed point value is out of range for key 'y'\n\t-inf should be within [-32768,32767]"},
       {"NaN coordinate", "vertex { zfloor = nan; }", 1,
        "Fixed point value is out of range for key 'zfloor'\n\tnan should be within [-32768,32767]"},
-      {"float that reads as the smallest normal double", "sector { heightfloor = 2.2250738585072014e-308; }",
-       1, "Floating point value expected for key 'heightfloor'"},
+      {"float that reads as the smallest normal double",
+       "sector { heightfloor = 2.2250738585072014e-308; }", 1,
+       "Floating point value expected for key 'heightfloor'"},
       {"a 10000-character value", "thing { type = " + token + "; }", 1,
        ("Expected ';', got '" + token.substr(4095)).substr(0, 2047)},
       {"a 10000-character key", "thing { " + token + " = 1; }", 1,
@@ -278,7 +284,8 @@ TEST(TextMapReader, ErrorTable) {
     SCOPED_TRACE(c.name);
     UdmfReadFailure failure = ReadUdmfTextFailing(c.text);
     EXPECT_TRUE(failure.threwScriptError);
-    EXPECT_EQ(failure.output, "Script error, line " + std::to_string(c.line) + ":\n" + c.message + "\n");
+    EXPECT_EQ(failure.output,
+              "Script error, line " + std::to_string(c.line) + ":\n" + c.message + "\n");
   }
 }
 
@@ -318,7 +325,8 @@ TEST(TextMapReader, DamagedTextNeverCrashes) {
     std::string out = testing::internal::GetCapturedStdout();
     return out.empty() || out.rfind("Script error, line ", 0) == 0;
   };
-  for (size_t cut = 0; cut < text.size(); cut += 3) ASSERT_TRUE(survives(text.substr(0, cut))) << cut;
+  for (size_t cut = 0; cut < text.size(); cut += 3)
+    ASSERT_TRUE(survives(text.substr(0, cut))) << cut;
   std::mt19937 random(5);
   for (int round = 0; round < 200; ++round) {
     std::string t = text;

@@ -43,7 +43,8 @@ TEST(TextMapRoundTrip, RealisticMapsInEveryNamespace) {
       ASSERT_EQ(map.SectorList.size(), 3u);
       bool hexen = ns[0] == '"' && (ns[1] == 'H' || ns[1] == 'O' || ns[1] == 'v');
       EXPECT_EQ(map.HexenSpecials, hexen);
-      EXPECT_EQ(map.LineList[3].ids, hexen ? (std::vector<int32_t>{12, 13, 14}) : (std::vector<int32_t>{13, 14}));
+      EXPECT_EQ(map.LineList[3].ids,
+                hexen ? (std::vector<int32_t>{12, 13, 14}) : (std::vector<int32_t>{13, 14}));
       EXPECT_EQ(map.SectorList[1].ids, (std::vector<int32_t>{5, 7, 8, 32}));
       EXPECT_NE(map.SectorList[2].floorPlane.b, 0.0f);
       ExpectRoundTrip(text);
@@ -74,8 +75,10 @@ TEST(TextMapRoundTrip, PrunedReferencesAreWrittenRenumbered) {
                                             [&](const UdmfBlock& x) { return x.kind == kind; }) -
                                b.blocks.begin());
   };
-  b.blocks.insert(firstOf("sidedef"), UdmfBlock{"sidedef", {{"sector", "0"}, {"texturemiddle", "\"LOST\""}}});
-  b.blocks.insert(firstOf("sector"), UdmfBlock{"sector", {{"heightfloor", "-64"}, {"comment", "\"unused\""}}});
+  b.blocks.insert(firstOf("sidedef"),
+                  UdmfBlock{"sidedef", {{"sector", "0"}, {"texturemiddle", "\"LOST\""}}});
+  b.blocks.insert(firstOf("sector"),
+                  UdmfBlock{"sector", {{"heightfloor", "-64"}, {"comment", "\"unused\""}}});
   MapData map = Read(b.Text());
   ASSERT_EQ(map.SideList.size(), 13u);
   ASSERT_EQ(map.LineList[3].sideback, 5);
@@ -100,7 +103,8 @@ TEST(TextMapRealMaps, FreedoomMapsConvertedToUdmf) {
     const char* wad;
     const char* marker;
   };
-  for (const RealMap& real : {RealMap{"freedoom2.wad", "MAP01"}, RealMap{"freedoom1.wad", "E1M1"}}) {
+  for (const RealMap& real :
+       {RealMap{"freedoom2.wad", "MAP01"}, RealMap{"freedoom1.wad", "E1M1"}}) {
     SCOPED_TRACE(std::string(real.wad) + " " + real.marker);
     std::string path = FreedoomWad(real.wad);
     ASSERT_FALSE(path.empty());

@@ -22,7 +22,8 @@ MapData Read(const std::string& text) {
 const char* const kSmallMap =
     "namespace = \"zdoom\";\n"
     "thing { x = 32.0; y = 64.0; type = 1; }\n"
-    "vertex { x = 0.0; y = 0.0; } vertex { x = 0; y = 64; zfloor = 8.0; } vertex { x = 64; y = 0; }\n"
+    "vertex { x = 0.0; y = 0.0; } vertex { x = 0; y = 64; zfloor = 8.0; } vertex { x = 64; y = 0; "
+    "}\n"
     "linedef { v1 = 0; v2 = 1; sidefront = 0; blocking = true; }\n"
     "linedef { v2 = 2; v1 = 1; sideback = 0; sidefront = 1; twosided = true; }\n"
     "linedef { v1 = 2; v2 = 0; comment = \"open\"; }\n"
@@ -30,18 +31,19 @@ const char* const kSmallMap =
     "sector { texturefloor = \"FLAT1\"; heightceiling = 128; }\n";
 
 TEST(TextMapWriter, WritesBlocksWithIndexComments) {
-  EXPECT_EQ(WriteUdmfText(Read(kSmallMap), true),
-            "namespace = \"zdoom\";\n"
-            "thing // 0\n{\nx = 32.0;\ny = 64.0;\ntype = 1;\n}\n\n"
-            "vertex // 0\n{\nx = 0.0;\ny = 0.0;\n}\n\n"
-            "vertex // 1\n{\nx = 0;\ny = 64;\nzfloor = 8.0;\n}\n\n"
-            "vertex // 2\n{\nx = 64;\ny = 0;\n}\n\n"
-            "linedef // 0\n{\nv1 = 0;\nv2 = 1;\nsidefront = 0;\nblocking = true;\n}\n\n"
-            "linedef // 1\n{\nv1 = 1;\nv2 = 2;\nsidefront = 1;\nsideback = 0;\ntwosided = true;\n}\n\n"
-            "linedef // 2\n{\nv1 = 2;\nv2 = 0;\ncomment = \"open\";\n}\n\n"
-            "sidedef // 0\n{\nsector = 0;\ntexturemiddle = \"STARTAN2\";\n}\n\n"
-            "sidedef // 1\n{\nsector = 0;\n}\n\n"
-            "sector // 0\n{\ntexturefloor = \"FLAT1\";\nheightceiling = 128;\n}\n\n");
+  EXPECT_EQ(
+      WriteUdmfText(Read(kSmallMap), true),
+      "namespace = \"zdoom\";\n"
+      "thing // 0\n{\nx = 32.0;\ny = 64.0;\ntype = 1;\n}\n\n"
+      "vertex // 0\n{\nx = 0.0;\ny = 0.0;\n}\n\n"
+      "vertex // 1\n{\nx = 0;\ny = 64;\nzfloor = 8.0;\n}\n\n"
+      "vertex // 2\n{\nx = 64;\ny = 0;\n}\n\n"
+      "linedef // 0\n{\nv1 = 0;\nv2 = 1;\nsidefront = 0;\nblocking = true;\n}\n\n"
+      "linedef // 1\n{\nv1 = 1;\nv2 = 2;\nsidefront = 1;\nsideback = 0;\ntwosided = true;\n}\n\n"
+      "linedef // 2\n{\nv1 = 2;\nv2 = 0;\ncomment = \"open\";\n}\n\n"
+      "sidedef // 0\n{\nsector = 0;\ntexturemiddle = \"STARTAN2\";\n}\n\n"
+      "sidedef // 1\n{\nsector = 0;\n}\n\n"
+      "sector // 0\n{\ntexturefloor = \"FLAT1\";\nheightceiling = 128;\n}\n\n");
 }
 
 TEST(TextMapWriter, BareBlockNamesWithoutComments) {
@@ -65,12 +67,16 @@ TEST(TextMapWriter, ReferencesComeFromTheRecords) {
   map.LineList[1].sideback = -1;
   map.SideList[1].sector = 7;
   std::string text = WriteUdmfText(map, true);
-  EXPECT_NE(text.find("vertex // 0\n{\nx = 64;\ny = 0;\n}\n\nvertex // 1\n{\nx = 0;\ny = 64;\nzfloor = 8.0;\n}"
-                      "\n\nvertex // 2\n{\nx = 0.0;\ny = 0.0;\n}\n\nlinedef"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          "vertex // 0\n{\nx = 64;\ny = 0;\n}\n\nvertex // 1\n{\nx = 0;\ny = 64;\nzfloor = 8.0;\n}"
+          "\n\nvertex // 2\n{\nx = 0.0;\ny = 0.0;\n}\n\nlinedef"),
+      std::string::npos)
       << text;
-  EXPECT_NE(text.find("linedef // 0\n{\nv1 = 2;\nv2 = 1;\nsidefront = 1;\nblocking"), std::string::npos);
-  EXPECT_NE(text.find("linedef // 1\n{\nv1 = 1;\nv2 = 2;\nsidefront = 1;\ntwosided"), std::string::npos);
+  EXPECT_NE(text.find("linedef // 0\n{\nv1 = 2;\nv2 = 1;\nsidefront = 1;\nblocking"),
+            std::string::npos);
+  EXPECT_NE(text.find("linedef // 1\n{\nv1 = 1;\nv2 = 2;\nsidefront = 1;\ntwosided"),
+            std::string::npos);
   EXPECT_NE(text.find("sidedef // 1\n{\nsector = 7;\n}"), std::string::npos);
 }
 

@@ -13,7 +13,9 @@ Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()
 WadBuilder BadTextWad() {
   WadBuilder wad;
   wad.Add("INFO", TextBytes("hello"));
-  wad.Add("MAP01").Add("TEXTMAP", TextBytes("namespace = \"zdoom\";\nthing { x = 1\n}\n")).Add("ENDMAP");
+  wad.Add("MAP01")
+      .Add("TEXTMAP", TextBytes("namespace = \"zdoom\";\nthing { x = 1\n}\n"))
+      .Add("ENDMAP");
   return wad;
 }
 
