@@ -117,21 +117,20 @@ void ReadQuoted() {
   constexpr size_t kContentEnd = kMaxTokenLength - 1;  // room left for the closing quote
   char* out = sc.tokenText;
   size_t n = 0;
+  bool cut = false;  // once something did not fit, nothing more is copied
   out[n++] = '"';
   ++sc.pos;
   while (sc.pos < sc.end && *sc.pos != '"') {
     uint8_t b = *sc.pos;
-    if (b == '\\') {
-      size_t take = sc.pos + 1 < sc.end ? 2 : 1;
-      if (n + take <= kContentEnd) {
+    size_t take = b == '\\' && sc.pos + 1 < sc.end ? 2 : 1;
+    if (b >= 0x20 && !cut) {
+      cut = n + take > kContentEnd;
+      if (!cut) {
         std::memcpy(out + n, sc.pos, take);
         n += take;
       }
-      sc.pos += take;
-    } else {
-      if (b >= 0x20 && n < kContentEnd) out[n++] = char(b);
-      ++sc.pos;
     }
+    sc.pos += take;
   }
   if (sc.pos < sc.end) ++sc.pos;
   out[n++] = '"';

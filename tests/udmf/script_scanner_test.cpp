@@ -41,6 +41,7 @@ struct TokenCase {
 TEST(ScriptScanner, TokenTable) {
   const std::string longWord(5000, 'a');
   const std::string longQuoted = Quoted(std::string(5000, 'q')) + " next";
+  const std::string escapeAtCut = Quoted(std::string(4092, 'q') + "\\\"rest") + " next";
   const std::vector<TokenCase> cases = {
       {"empty text", "", true, {}, 1},
       {"slash star slash is a whole comment", "/*/ x", true, {"x"}, 1},
@@ -84,6 +85,11 @@ TEST(ScriptScanner, TokenTable) {
        longQuoted,
        true,
        {Quoted(std::string(4093, 'q')), "next"},
+       1},
+      {"an escape that does not fit ends the cut string",
+       escapeAtCut,
+       true,
+       {Quoted(std::string(4092, 'q')), "next"},
        1},
   };
   for (const TokenCase& c : cases) {
