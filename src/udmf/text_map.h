@@ -8,9 +8,12 @@
 
 namespace brennic {
 
-// Reads the TEXTMAP lump that follows the marker at `markerIndex`.
+// Reads the TEXTMAP lump that follows the marker at `markerIndex`. Syntax
+// errors print "Script error, line N:" and throw ScriptError; the kept key
+// texts live in the process-wide KeyPool.
 void ReadTextMap(MapData& map, WadReader& reader, int markerIndex);
-// Writes a lump named TEXTMAP holding the map's text.
+// Writes a lump named TEXTMAP holding the map's text, rebuilt from the kept
+// pairs and the (possibly renumbered) vertex, side and sector references.
 void WriteTextMap(const MapData& map, WadWriter& writer, const Settings& settings);
 
 }  // namespace brennic
