@@ -21,7 +21,7 @@ WadBuilder BadTextWad() {
 
 // A script error prints its report and ends with status 1, after the output
 // archive was closed with the directory of what had been written.
-TEST(UdmfProgram, DISABLED_ScriptErrorClosesTheOutputAndEndsWithStatusOne) {
+TEST(UdmfProgram, ScriptErrorClosesTheOutputAndEndsWithStatusOne) {
   TempDir dir;
   BadTextWad().WriteTo(dir.File("in.wad"));
   ProgramResult r = RunProgram({"-t", "-o", "out.wad", "in.wad"}, dir.path());
@@ -34,7 +34,7 @@ TEST(UdmfProgram, DISABLED_ScriptErrorClosesTheOutputAndEndsWithStatusOne) {
 
 // In the same-file case the input stays untouched and the partial output is
 // left under the temporary name.
-TEST(UdmfProgram, DISABLED_ScriptErrorLeavesTheInputUntouched) {
+TEST(UdmfProgram, ScriptErrorLeavesTheInputUntouched) {
   TempDir dir;
   BadTextWad().WriteTo(dir.File("maps.wad"));
   Bytes before = ReadFile(dir.File("maps.wad"));
@@ -45,7 +45,7 @@ TEST(UdmfProgram, DISABLED_ScriptErrorLeavesTheInputUntouched) {
 }
 
 // Running the program on its own output gives the same TEXTMAP bytes.
-TEST(UdmfProgram, DISABLED_OwnOutputGivesTheSameTextmap) {
+TEST(UdmfProgram, OwnOutputGivesTheSameTextmap) {
   for (const char* ns : {"\"zdoom\"", "\"Hexen\""}) {
     for (bool comments : {false, true}) {
       SCOPED_TRACE(std::string(ns) + (comments ? " with comments" : ""));
