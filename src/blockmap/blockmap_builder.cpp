@@ -105,17 +105,13 @@ void AddLine(BlockLists& lists, uint16_t line, int32_t x1, int32_t y1, int32_t x
     for (int32_t by = std::min(by1, by2); by <= std::max(by1, by2); ++by) add(bx1, by);
     return;
   }
-  const int32_t dx = x2 - x1, dy = y2 - y1;
-  int32_t ax = std::abs(dx), ay = std::abs(dy);
-  if (ax == ay) {
-    // Exact diagonal: which way it steps decides the blocks it gets at the
-    // corners it passes through.
-    int32_t fx = x1 & 127, fy = y1 & 127;
-    int32_t ex = dx >= 0 ? fx : 128 - fx;
-    int32_t ey = dy >= 0 ? fy : 128 - fy;
-    if (ex < ey) --ax;
-  }
-  if (ax >= ay)
+  // Which way a line steps only matters at a block corner it passes
+  // through. Exact diagonals step by columns, which is what their tie rule
+  // (first block border across against up) comes to with exact crossings: a
+  // diagonal through corners going up-right or down-left starts as far from
+  // both borders, and one going up-left or down-right gets the same blocks
+  // either way.
+  if (std::abs(x2 - x1) >= std::abs(y2 - y1))
     WalkRows(x1, y1, x2, y2, add);
   else
     WalkRows(y1, x1, y2, x2, [&](int32_t row, int32_t column) { add(column, row); });
