@@ -6,8 +6,12 @@
 #include <cstring>
 #include <optional>
 
+#include "driver/map_processor.h"
 #include "map/binary_map.h"
 #include "support/map_builder.h"
+#include "support/run_program.h"
+#include "wad/bytes.h"
+#include "wad/wad_reader.h"
 
 namespace brennic::test {
 namespace {
@@ -178,6 +182,25 @@ TEST(LoadMap, BadReferenceIsReportedOnceAndStopsTheCleanup) {
     EXPECT_TRUE(loaded.map.BadReferences);
     EXPECT_TRUE(loaded.map.CopiedThrough());
     EXPECT_EQ(loaded.map.LineList.size(), 5u);
+  }
+}
+
+TEST(LoadMap, LumpRunningPastTheFileFailsToRead) {
+  MapBuilder b;
+  b.Room(0, 0, 64, 64);
+  Bytes wad = WadBuilder().Add(b.DoomLumps()).Build();
+  uint8_t* linedefsEntry = wad.data() + ReadU32(wad.data() + 8) + 2 * 16;
+  PutU32(linedefsEntry + 4, 1000000);
+  TempDir dir;
+  WriteFile(dir.File("in.wad"), wad);
+  WadReader reader(dir.File("in.wad"));
+  MapProcessor processor(reader, 0);
+  StdoutCapture capture;
+  try {
+    processor.LoadMap(Settings{});
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Failed to read");
   }
 }
 
