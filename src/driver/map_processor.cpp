@@ -6,6 +6,7 @@
 #include "bsp/node_step.h"
 #include "map/binary_map.h"
 #include "map/cleanup.h"
+#include "map/references.h"
 #include "output/write_map.h"
 #include "udmf/text_map.h"
 
@@ -20,14 +21,26 @@ void MapProcessor::LoadMap(const Settings& settings) {
   } else {
     LoadBinaryMap(Map, Reader, MarkerIndex);
   }
+  // Every loaded vertex is the map's own until the node step welds them
+  // and sets the count anew.
+  Map.MapVertexCount = int32_t(Map.VertexList.size());
   if (!Map.IsComplete()) {
     std::printf("   Map is incomplete\n");
+    return;
+  }
+  std::string badReference = FindBadReference(Map);
+  if (!badReference.empty()) {
+    std::fputs(badReference.c_str(), stdout);
+    Map.BadReferences = true;
     return;
   }
   CleanupMap(Map, settings);
 }
 
+// A map with bad references is copied through; its indices must not reach
+// the node builder.
 void MapProcessor::RunNodeStep(Settings& settings) {
+  if (Map.BadReferences) return;
   NodeStepDone = true;
   brennic::RunNodeStep(Map, settings, Reader.EntryName(MarkerIndex));
 }

@@ -121,10 +121,15 @@ struct MapData {
   std::vector<PolySpot> PolyAnchorSpots;
   bool HexenSpecials = false;
   bool FromTextMap = false;
+  // Set by LoadMap when a line or side names a record that does not exist;
+  // such a map gets no cleanup and no nodes and is copied through.
+  bool BadReferences = false;
 
   bool IsComplete() const {
     return !LineList.empty() && !VertexList.empty() && !SideList.empty() && !SectorList.empty();
   }
+  // The writer copies the map's input lumps instead of rebuilding them.
+  bool CopiedThrough() const { return !IsComplete() || BadReferences; }
 };
 
 }  // namespace brennic

@@ -1,11 +1,155 @@
-// Map writer (not yet filled in): copies the map's lumps through.
+// The map writer: the lump sequence of a binary or a UDMF map, rebuilt or
+// copied through. The map lumps are encoded here (map_lumps), the REJECT
+// prepared (reject), the BLOCKMAP built by the blockmap library, the GL
+// nodes written by the stream and GL lump writers.
 #include "output/write_map.h"
 
+#include <cstdio>
+
+#include "blockmap/blockmap_builder.h"
+#include "output/gl_lumps.h"
+#include "output/gl_node_stream.h"
+#include "output/map_lumps.h"
+#include "output/reject.h"
+#include "udmf/text_map.h"
+
 namespace brennic {
+namespace {
+
+void CopyMapLump(const MapWriteContext& c, const char* name) {
+  c.writer.CopyEntry(c.reader, c.reader.LocateMapLump(name, c.markerIndex));
+}
+
+void WriteGLStream(const MapWriteContext& c, std::string_view lumpName) {
+  if (c.settings.compressNodes)
+    WriteCompressedGLStream(c.map, c.writer, lumpName, c.settings);
+  else
+    WriteExtendedGLStream(c.map, c.writer, lumpName, c.settings);
+}
+
+void CopyHexenLumps(const MapWriteContext& c) {
+  if (!c.map.HexenSpecials) return;
+  CopyMapLump(c, "BEHAVIOR");
+  CopyMapLump(c, "SCRIPTS");
+}
+
+void CopyBinaryMap(const MapWriteContext& c) {
+  c.writer.CopyEntry(c.reader, c.markerIndex);
+  for (const char* name : {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES"}) CopyMapLump(c, name);
+  for (const char* name : {"SEGS", "SSECTORS", "NODES"}) c.writer.StartLump(name);
+  CopyMapLump(c, "SECTORS");
+  c.writer.StartLump("REJECT");
+  c.writer.StartLump("BLOCKMAP");
+  CopyHexenLumps(c);
+}
+
+void PrintBlockmapWarnings(const MapData& map) {
+  if (map.LineList.size() > kMaxBlockmapLines) {
+    std::printf("   BLOCKMAP cannot hold more than %zu lines, so it is written empty.\n",
+                kMaxBlockmapLines);
+  } else if (map.BlockmapWords.size() >= 65536) {
+    std::printf(
+        "   BLOCKMAP is so big that ports will have to recreate it.\n"
+        "   Vanilla Doom cannot handle it at all. If this map is for Orvane 2+,\n"
+        "   you should use the -b switch to save space in the wad.\n");
+  } else if (map.BlockmapWords.size() >= 32768) {
+    std::printf("   BLOCKMAP is too big for vanilla Doom.\n");
+  }
+}
+
+void WriteBinaryMap(const MapWriteContext& c) {
+  MapData& map = c.map;
+  const Settings& settings = c.settings;
+  WadWriter& writer = c.writer;
+  map.BlockmapWords = BuildBlockmap(map);
+  PrepareReject(map, c.reader, c.markerIndex, settings);
+  const NodeFormat format = ChooseNodeFormat(map, settings);
+
+  writer.CopyEntry(c.reader, c.markerIndex);
+  CopyMapLump(c, "THINGS");
+  writer.StoreLump("LINEDEFS", EncodeLinedefs(map));
+  writer.StoreLump("SIDEDEFS", EncodeSidedefs(map));
+  writer.StoreLump("VERTEXES", EncodeVertexes(map));
+  if (MapVertexTotal(map) >= 32768)
+    std::printf("   VERTEXES is past the normal limit. (%zu vertices)\n", MapVertexTotal(map));
+
+  // Only the GL-friendly node set exists: it goes into SSECTORS as a
+  // stream, or into the GL lumps after the map.
+  writer.StartLump("SEGS");
+  if (format.glExtended)
+    WriteGLStream(c, "SSECTORS");
+  else
+    writer.StartLump("SSECTORS");
+  writer.StartLump("NODES");
+
+  writer.StoreLump("SECTORS", EncodeSectors(map));
+  if (settings.rejectMode != 2 && !map.RejectTable.empty())
+    writer.StoreLump("REJECT", map.RejectTable);
+  else
+    writer.StartLump("REJECT");
+  if (settings.blockmapMode == 1)
+    writer.StartLump("BLOCKMAP");
+  else
+    writer.StoreLump("BLOCKMAP", EncodeBlockmap(map.BlockmapWords));
+  PrintBlockmapWarnings(map);
+  CopyHexenLumps(c);
+  if (!format.glExtended) WriteGLLumps(map, writer, c.reader.EntryName(c.markerIndex), format.v5);
+}
+
+// The lumps of a UDMF map after `first` up to ENDMAP or the end of the
+// directory.
+template <typename Visit>
+void ForUdmfLumps(const MapWriteContext& c, int first, Visit visit) {
+  for (int i = first; i < c.reader.LumpCount(); ++i) {
+    std::string name = c.reader.EntryName(i);
+    if (LumpNamesEqual(name, "ENDMAP")) break;
+    visit(i, name);
+  }
+}
+
+void CopyUdmfMap(const MapWriteContext& c) {
+  c.writer.CopyEntry(c.reader, c.markerIndex);
+  ForUdmfLumps(c, c.markerIndex + 1, [&](int i, const std::string&) { c.writer.CopyEntry(c.reader, i); });
+  c.writer.StartLump("ENDMAP");
+}
+
+void WriteUdmfMap(const MapWriteContext& c) {
+  c.writer.CopyEntry(c.reader, c.markerIndex);
+  WriteTextMap(c.map, c.writer, c.settings);
+  WriteGLStream(c, "ZNODES");
+  // What the program rebuilds (or, for BLOCKMAP and REJECT, drops) is not
+  // copied; everything else between TEXTMAP and ENDMAP is.
+  ForUdmfLumps(c, c.markerIndex + 2, [&](int i, const std::string& name) {
+    for (const char* rebuilt : {"ZNODES", "BLOCKMAP", "REJECT", "LIGHTMAP"})
+      if (LumpNamesEqual(name, rebuilt)) return;
+    c.writer.CopyEntry(c.reader, i);
+  });
+  // The LIGHTMAP lump belongs here once the bake exists; lightmapStepDone
+  // is never set before that.
+  c.writer.StartLump("ENDMAP");
+}
+
+}  // namespace
+
+NodeFormat ChooseNodeFormat(const MapData& map, const Settings& settings) {
+  NodeFormat format;
+  format.glExtended = settings.extendedGLNodes || map.VertexList.size() > 32767;
+  format.v5 = settings.glV5 || map.GLVertexList.size() > 32767 || map.GLSegList.size() > 65534 ||
+              map.GLNodeList.size() > 32767 || map.GLLeafList.size() > 32767;
+  return format;
+}
 
 void WriteMap(const MapWriteContext& c) {
-  int end = c.reader.EndOfMap(c.markerIndex);
-  for (int i = c.markerIndex; i < end; ++i) c.writer.CopyEntry(c.reader, i);
+  if (c.map.FromTextMap) {
+    if (c.map.CopiedThrough())
+      CopyUdmfMap(c);
+    else
+      WriteUdmfMap(c);
+  } else if (c.map.CopiedThrough()) {
+    CopyBinaryMap(c);
+  } else {
+    WriteBinaryMap(c);
+  }
 }
 
 }  // namespace brennic

@@ -19,6 +19,17 @@ struct MapWriteContext {
   bool lightmapStepDone;
 };
 
+// Complete maps are rebuilt; incomplete ones and those with bad references
+// (MapData::CopiedThrough) are copied through. Fills BlockmapWords and
+// RejectTable of a rebuilt binary map.
 void WriteMap(const MapWriteContext& context);
+
+// Where a binary map's GL nodes go, decided before any of its lumps is
+// written.
+struct NodeFormat {
+  bool glExtended;  // a stream in SSECTORS rather than separate GL lumps
+  bool v5;          // separate GL lumps in version 5 rather than 2
+};
+NodeFormat ChooseNodeFormat(const MapData& map, const Settings& settings);
 
 }  // namespace brennic

@@ -1,8 +1,14 @@
 #include "support/map_builder.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
+#include "driver/map_processor.h"
+#include "support/run_program.h"
 #include "wad/bytes.h"
+#include "wad/wad_reader.h"
+#include "wad/wad_writer.h"
 
 namespace brennic::test {
 
@@ -133,6 +139,43 @@ std::vector<Lump> MapBuilder::HexenLumps(const std::string& marker) const {
           {"VERTEXES", VertexesLump()},
           {"SECTORS", SectorsLump()},
           {"BEHAVIOR", {}}};
+}
+
+LoadedMap LoadFixture(const std::vector<Lump>& lumps, const Settings& settings, int marker) {
+  TempDir dir;
+  WadBuilder().Add(lumps).WriteTo(dir.File("in.wad"));
+  WadReader reader(dir.File("in.wad"));
+  MapProcessor processor(reader, marker);
+  StdoutCapture capture;
+  processor.LoadMap(settings);
+  std::string out = capture.Take();
+  return {std::move(processor.Map), std::move(out)};
+}
+
+WrittenMap WriteFixture(const std::vector<Lump>& lumps, Settings settings, int marker,
+                        const std::function<void(MapData&)>& afterNodeStep) {
+  TempDir dir;
+  WadBuilder().Add(lumps).WriteTo(dir.File("in.wad"));
+  WadReader reader(dir.File("in.wad"));
+  MapProcessor processor(reader, marker);
+  StdoutCapture capture;
+  {
+    WadWriter writer(dir.File("out.wad"), false);
+    processor.LoadMap(settings);
+    processor.RunNodeStep(settings);
+    if (afterNodeStep) afterNodeStep(processor.Map);
+    processor.RunLightmapStep(settings);
+    processor.WriteMap(writer, settings);
+    writer.Finish();
+  }
+  std::string out = capture.Take();
+  return {std::move(processor.Map), std::move(out), ReadWadFile(dir.File("out.wad"))};
+}
+
+std::vector<std::string> LumpNames(const ReadWad& wad) {
+  std::vector<std::string> names;
+  for (const Lump& lump : wad.lumps) names.push_back(lump.name);
+  return names;
 }
 
 }  // namespace brennic::test

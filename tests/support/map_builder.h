@@ -1,11 +1,16 @@
 // Describes small maps in code and encodes them as binary map lumps.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "map/map_data.h"
+#include "map/settings.h"
 #include "support/wad_builder.h"
 
 namespace brennic::test {
@@ -71,5 +76,48 @@ class MapBuilder {
   Bytes VertexesLump() const;
   Bytes SectorsLump() const;
 };
+
+// Captures standard output and releases it even when a step throws.
+class StdoutCapture {
+ public:
+  StdoutCapture() { testing::internal::CaptureStdout(); }
+  ~StdoutCapture() {
+    if (!taken_) testing::internal::GetCapturedStdout();
+  }
+  StdoutCapture(const StdoutCapture&) = delete;
+  StdoutCapture& operator=(const StdoutCapture&) = delete;
+  std::string Take() {
+    taken_ = true;
+    return testing::internal::GetCapturedStdout();
+  }
+
+ private:
+  bool taken_ = false;
+};
+
+// A fixture map run through the program's steps in-process, with what they
+// printed to standard output.
+struct LoadedMap {
+  MapData map;
+  std::string out;
+};
+struct WrittenMap {
+  MapData map;  // as WriteMap left it (BlockmapWords, RejectTable filled)
+  std::string out;
+  ReadWad wad;  // the lumps WriteMap wrote
+};
+
+// Writes `lumps` to a temporary WAD and runs LoadMap on the map whose marker
+// is lump `marker`.
+LoadedMap LoadFixture(const std::vector<Lump>& lumps, const Settings& settings = {},
+                      int marker = 0);
+// Runs LoadMap, the node step and WriteMap into a fresh archive.
+// `afterNodeStep` may change the map before it is written (to stand in for
+// what a node step leaves, such as split vertices).
+WrittenMap WriteFixture(const std::vector<Lump>& lumps, Settings settings = {}, int marker = 0,
+                        const std::function<void(MapData&)>& afterNodeStep = {});
+
+// The names of the lumps of an archive, in order.
+std::vector<std::string> LumpNames(const ReadWad& wad);
 
 }  // namespace brennic::test
