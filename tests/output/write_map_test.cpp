@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "blockmap/blockmap_decoder.h"
 #include "map/binary_map.h"
@@ -365,7 +366,8 @@ TEST(WriteMap, CopiedThroughBinaryMaps) {
 }
 
 TEST(WriteMap, IncompleteUdmfMapIsCopiedUpToEndmap) {
-  const Bytes text = {'n', 'a', 'm', 'e', 's', 'p', 'a', 'c', 'e', '=', '"', 'z', 'd', 'o', 'o', 'm', '"', ';'};
+  const std::string source = "namespace=\"zdoom\"; thing { x = 0; y = 0; }";
+  const Bytes text(source.begin(), source.end());
   for (bool withEndmap : {true, false}) {
     SCOPED_TRACE(withEndmap);
     std::vector<Lump> lumps = {{"MAP01", {}}, {"TEXTMAP", text}, {"ZNODES", {1}}, {"DIALOGUE", {2, 3}}};
