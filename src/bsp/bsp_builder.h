@@ -39,8 +39,9 @@ class BspBuilder {
     double ax, ay, bx, by;
     int32_t seg;
     int32_t polyLoop;
-    bool real;  // the seg has a line
-    bool same;  // ... and its frontSector equals its backSector
+    int32_t weight;  // what leaving it whole adds to the score
+    int32_t real;    // 1: the seg has a line
+    int32_t same;    // 1: ... and its frontSector equals its backSector
   };
   struct OnPartitionSeg {
     double distance;  // of the seg's v1

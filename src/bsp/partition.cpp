@@ -32,7 +32,8 @@ void BspBuilder::GatherSet(SegSet set) {
   for (int32_t i = set.head; i >= 0; i = segs_[size_t(i)].next) {
     const BuildSeg& seg = segs_[size_t(i)];
     bool real = seg.linedef >= 0;
-    scoreSet_.push_back({X(seg.v1), Y(seg.v1), X(seg.v2), Y(seg.v2), i, seg.polyLoop, real,
+    scoreSet_.push_back({X(seg.v1), Y(seg.v1), X(seg.v2), Y(seg.v2), i, seg.polyLoop,
+                         real ? splitCost_ : splitCost_ / 4, real,
                          real && seg.frontSector == seg.backSector});
   }
 }
@@ -41,7 +42,7 @@ int64_t BspBuilder::ScorePartition(const Partition& partition, bool noSplit) {
   const PartitionLine p(partition);
   touchedLoops_.clear();
   colinearLoops_.clear();
-  int32_t counts[2] = {0, 0}, real[2] = {0, 0}, same[2] = {0, 0};
+  int32_t frontCount = 0, backCount = 0, realFront = 0, realBack = 0, sameFront = 0, sameBack = 0;
   int64_t score = 1000000;
   bool polySplit = false;
   int64_t n = 0;
@@ -49,22 +50,34 @@ int64_t BspBuilder::ScorePartition(const Partition& partition, bool noSplit) {
     if (std::find(list.begin(), list.end(), loop) == list.end()) list.push_back(loop);
   };
 
+  const int32_t forced = forcedSeg_;
+  const double far = p.farFromLine;
   for (const ScoreSeg& s : scoreSet_) {
     ++n;
-    int sides[2] = {1, 1};
-    int side = s.seg == forcedSeg_ ? 1 : brennic::ClassifySeg(p, s.ax, s.ay, s.bx, s.by, sides);
-    if (side >= 0) {
-      if (noSplit && s.polyLoop != 0 && (sides[0] == 0 || sides[1] == 0)) {
+    // Most segs lie clearly on one side; they are counted without a branch
+    // on which side that is.
+    const double e = p.Cross(s.ax, s.ay), f = p.Cross(s.bx, s.by);
+    const bool quickFront = std::min(e, f) > far, quickBack = std::max(e, f) < -far;
+    int side = quickBack;
+    if (!((quickFront | quickBack) & (s.seg != forced))) [[unlikely]] {
+      int sides[2] = {1, 1};
+      side = s.seg == forced ? kBack : brennic::ClassifySeg(p, s.ax, s.ay, s.bx, s.by, sides);
+      if (side >= 0 && noSplit && s.polyLoop != 0 && s.seg != forced &&
+          (sides[0] == 0 || sides[1] == 0)) {
         addOnce(sides[0] == 0 && sides[1] == 0 ? colinearLoops_ : touchedLoops_, s.polyLoop);
       }
-      ++counts[side];
-      if (s.real) {
-        ++real[side];
-        if (s.same) ++same[side];
-        score += splitCost_;
-      } else {
-        score += splitCost_ / 4;
-      }
+    }
+    if (side >= 0) {
+      // Kept in registers: adding into counts[side] would chain every seg
+      // through memory.
+      const int32_t back = side, front = 1 - side;
+      frontCount += front;
+      backCount += back;
+      realFront += front & s.real;
+      realBack += back & s.real;
+      sameFront += front & s.same;
+      sameBack += back & s.same;
+      score += s.weight;
       continue;
     }
 
@@ -83,17 +96,15 @@ int64_t BspBuilder::ScorePartition(const Partition& partition, bool noSplit) {
       double lowered = double(score) - std::trunc(1.0 / g);
       score = lowered < 1 ? 1 : int64_t(lowered);
     }
-    ++counts[0];
-    ++counts[1];
-    if (s.real) {
-      ++real[0];
-      ++real[1];
-      if (s.same) {
-        ++same[0];
-        ++same[1];
-      }
-    }
+    ++frontCount;
+    ++backCount;
+    realFront += s.real;
+    realBack += s.real;
+    sameFront += s.same;
+    sameBack += s.same;
   }
+  const int32_t counts[2] = {frontCount, backCount}, real[2] = {realFront, realBack},
+                same[2] = {sameFront, sameBack};
 
   if (counts[0] == 0 || counts[1] == 0) return 0;
   if (real[0] == 0 || real[1] == 0) return -1;
