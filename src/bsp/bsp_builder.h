@@ -33,15 +33,27 @@ class BspBuilder {
   GLTree ExtractGLNodes();
 
  private:
-  // A seg of the set being partitioned, gathered once per node so that the
-  // candidates are scored over a compact array in set order.
-  struct ScoreSeg {
-    double ax, ay, bx, by;
-    int32_t seg;
-    int32_t polyLoop;
-    int32_t weight;  // what leaving it whole adds to the score
-    int32_t real;    // 1: the seg has a line
-    int32_t same;    // 1: ... and its frontSector equals its backSector
+  // The set being partitioned, gathered once per node in set order and laid
+  // out by field, so that scoring a candidate streams through it two segs
+  // at a time. The counts are held as doubles for that; they are integers.
+  struct ScoredSet {
+    std::vector<double> ax, ay, bx, by;
+    std::vector<double> weight;  // what leaving the seg whole adds to a score
+    std::vector<double> weightBefore;  // of all segs before this one
+    std::vector<int32_t> real;  // 1: the seg has a line
+    std::vector<int32_t> same;  // 1: ... and its frontSector equals its backSector
+    // The same as masks of all bits set, and the segs that always take the
+    // full test (polyobject container segs).
+    std::vector<double> realMask, sameMask, testMask;
+    std::vector<int32_t> seg;
+    std::vector<int32_t> polyLoop;
+    int64_t totalWeight = 0, totalReal = 0, totalSame = 0;
+    bool anyLoop = false;
+    size_t Size() const { return seg.size(); }
+  };
+  // ScorePartition's running totals.
+  struct Tally {
+    int64_t counts[2] = {0, 0}, real[2] = {0, 0}, same[2] = {0, 0};
   };
   struct OnPartitionSeg {
     double distance;  // of the seg's v1
@@ -73,7 +85,9 @@ class BspBuilder {
   void GatherSet(SegSet set);
   int ChooseSplitter(uint32_t step, bool noSplit, const std::vector<int64_t>& excluded,
                      Partition& partition, int32_t& chosenSeg);
-  int64_t ScorePartition(const Partition& partition, bool noSplit);
+  // A result not above toBeat (when it is positive) may come back as 0: the
+  // caller only wants to know whether the candidate beats the best so far.
+  int64_t ScorePartition(const Partition& partition, bool noSplit, int64_t toBeat = 0);
   bool ChooseForcedPartition(Partition& partition);
   int ClassifySeg(const PartitionLine& line, const BuildSeg& seg, int sides[2]) const;
 
@@ -124,7 +138,7 @@ class BspBuilder {
   std::vector<uint8_t> planeChecked_;  // one bit per plane
   std::vector<BuildNode> nodes_;
 
-  std::vector<ScoreSeg> scoreSet_;
+  ScoredSet scoreSet_;
   std::vector<int32_t> touchedLoops_;
   std::vector<int32_t> colinearLoops_;
   int32_t forcedSeg_ = -1;

@@ -16,6 +16,7 @@ struct PartitionLine {
   double x, y, dx, dy, len2;
   double nearBelow, nearAbove;
   double farFromLine;  // a cross value beyond this, either way, is off the line
+  double onLineSquare;  // a cross value whose square is below this is on the line
 
   explicit PartitionLine(const Partition& p)
       : x(p.x), y(p.y), dx(double(p.dx)), dy(double(p.dy)), len2(dx * dx + dy * dy) {
@@ -23,6 +24,7 @@ struct PartitionLine {
     nearBelow = limit * (1 - 1e-12);
     nearAbove = limit * (1 + 1e-12);
     farFromLine = std::min(kFarCross, std::sqrt(nearAbove) * (1 + 1e-9));
+    onLineSquare = std::min(nearBelow, kFarCross * kFarCross * (1 - 1e-9));
   }
 
   double Cross(double px, double py) const { return CrossValue(x, y, dx, dy, px, py); }

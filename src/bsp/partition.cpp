@@ -27,99 +27,6 @@ int BspBuilder::ClassifySeg(const PartitionLine& line, const BuildSeg& seg, int 
   return brennic::ClassifySeg(line, X(seg.v1), Y(seg.v1), X(seg.v2), Y(seg.v2), sides);
 }
 
-void BspBuilder::GatherSet(SegSet set) {
-  scoreSet_.clear();
-  for (int32_t i = set.head; i >= 0; i = segs_[size_t(i)].next) {
-    const BuildSeg& seg = segs_[size_t(i)];
-    bool real = seg.linedef >= 0;
-    scoreSet_.push_back({X(seg.v1), Y(seg.v1), X(seg.v2), Y(seg.v2), i, seg.polyLoop,
-                         real ? splitCost_ : splitCost_ / 4, real,
-                         real && seg.frontSector == seg.backSector});
-  }
-}
-
-int64_t BspBuilder::ScorePartition(const Partition& partition, bool noSplit) {
-  const PartitionLine p(partition);
-  touchedLoops_.clear();
-  colinearLoops_.clear();
-  int32_t frontCount = 0, backCount = 0, realFront = 0, realBack = 0, sameFront = 0, sameBack = 0;
-  int64_t score = 1000000;
-  bool polySplit = false;
-  int64_t n = 0;
-  auto addOnce = [](std::vector<int32_t>& list, int32_t loop) {
-    if (std::find(list.begin(), list.end(), loop) == list.end()) list.push_back(loop);
-  };
-
-  const int32_t forced = forcedSeg_;
-  const double far = p.farFromLine;
-  for (const ScoreSeg& s : scoreSet_) {
-    ++n;
-    // Most segs lie clearly on one side; they are counted without a branch
-    // on which side that is.
-    const double e = p.Cross(s.ax, s.ay), f = p.Cross(s.bx, s.by);
-    const bool quickFront = std::min(e, f) > far, quickBack = std::max(e, f) < -far;
-    int side = quickBack;
-    if (!((quickFront | quickBack) & (s.seg != forced))) [[unlikely]] {
-      int sides[2] = {1, 1};
-      side = s.seg == forced ? kBack : brennic::ClassifySeg(p, s.ax, s.ay, s.bx, s.by, sides);
-      if (side >= 0 && noSplit && s.polyLoop != 0 && s.seg != forced &&
-          (sides[0] == 0 || sides[1] == 0)) {
-        addOnce(sides[0] == 0 && sides[1] == 0 ? colinearLoops_ : touchedLoops_, s.polyLoop);
-      }
-    }
-    if (side >= 0) {
-      // Kept in registers: adding into counts[side] would chain every seg
-      // through memory.
-      const int32_t back = side, front = 1 - side;
-      frontCount += front;
-      backCount += back;
-      realFront += front & s.real;
-      realBack += back & s.real;
-      sameFront += front & s.same;
-      sameBack += back & s.same;
-      score += s.weight;
-      continue;
-    }
-
-    if (s.polyLoop != 0) {
-      if (noSplit) return -1;
-      polySplit = true;
-    }
-    double fr = SplitFraction(p, s.ax, s.ay, s.bx, s.by);
-    if (fr < 0.001 || fr > 0.999) {
-      double px = s.ax + (s.bx - s.ax) * fr;
-      double py = s.ay + (s.by - s.ay) * fr;
-      if ((std::fabs(px - s.ax) < 7 && std::fabs(py - s.ay) < 7) ||
-          (std::fabs(px - s.bx) < 7 && std::fabs(py - s.by) < 7))
-        return -1;
-      double g = fr < 0.001 ? fr : 1 - fr;
-      double lowered = double(score) - std::trunc(1.0 / g);
-      score = lowered < 1 ? 1 : int64_t(lowered);
-    }
-    ++frontCount;
-    ++backCount;
-    realFront += s.real;
-    realBack += s.real;
-    sameFront += s.same;
-    sameBack += s.same;
-  }
-  const int32_t counts[2] = {frontCount, backCount}, real[2] = {realFront, realBack},
-                same[2] = {sameFront, sameBack};
-
-  if (counts[0] == 0 || counts[1] == 0) return 0;
-  if (real[0] == 0 || real[1] == 0) return -1;
-  if (noSplit && (same[0] == real[0] || same[1] == real[1])) return -1;
-  if (colinearLoops_.empty() && !touchedLoops_.empty()) return -1;
-  for (int32_t loop : touchedLoops_) {
-    if (std::find(colinearLoops_.begin(), colinearLoops_.end(), loop) == colinearLoops_.end())
-      return -1;
-  }
-  if (partition.dx == 0 || partition.dy == 0) {
-    score += polySplit ? 8 * n : n / diagonalCost_;
-  }
-  return counts[0] + counts[1] + score - std::abs(counts[0] - counts[1]);
-}
-
 int BspBuilder::ChooseSplitter(uint32_t step, bool noSplit, const std::vector<int64_t>& excluded,
                                Partition& partition, int32_t& chosenSeg) {
   std::fill(planeChecked_.begin(), planeChecked_.end(), 0);
@@ -127,10 +34,10 @@ int BspBuilder::ChooseSplitter(uint32_t step, bool noSplit, const std::vector<in
   int32_t bestSeg = -1;
   bool rejected = false;
   int64_t stepLeft = 0;
-  for (size_t i = 0; i < scoreSet_.size(); ++i) {
+  for (size_t i = 0; i < scoreSet_.Size(); ++i) {
     --stepLeft;
     if (stepLeft > 0) continue;
-    const int32_t index = scoreSet_[i].seg;
+    const int32_t index = scoreSet_.seg[i];
     const BuildSeg& seg = segs_[size_t(index)];
     if (seg.planeIndex >= 0) {
       uint8_t& bits = planeChecked_[size_t(seg.planeIndex) >> 3];
@@ -142,7 +49,7 @@ int BspBuilder::ChooseSplitter(uint32_t step, bool noSplit, const std::vector<in
     if (!excluded.empty() &&
         std::find(excluded.begin(), excluded.end(), CandidateKey(seg, index)) != excluded.end())
       continue;
-    int64_t value = ScorePartition(PlaneLineOf(index), noSplit);
+    int64_t value = ScorePartition(PlaneLineOf(index), noSplit, best);
     if (value > best) {
       best = value;
       bestSeg = index;
@@ -161,33 +68,35 @@ int BspBuilder::ChooseSplitter(uint32_t step, bool noSplit, const std::vector<in
 // back child with a reversed partner.
 bool BspBuilder::ChooseForcedPartition(Partition& partition) {
   int32_t firstReal = -1;
-  for (const ScoreSeg& s : scoreSet_) {
-    if (!s.real) continue;
+  const std::vector<int32_t>& set = scoreSet_.seg;
+  for (size_t i = 0; i < set.size(); ++i) {
+    if (segs_[size_t(set[i])].linedef < 0) continue;
+    const int32_t index = set[i];
     if (firstReal < 0) {
-      firstReal = s.seg;
+      firstReal = index;
       continue;
     }
-    const BuildSeg& seg = segs_[size_t(s.seg)];
+    const BuildSeg& seg = segs_[size_t(index)];
     if (seg.frontSector == segs_[size_t(firstReal)].frontSector) continue;
-    partition = PlaneLineOf(s.seg);
+    partition = PlaneLineOf(index);
     if (!seg.alongPlane) partition = Reversed(partition);
-    forcedSeg_ = s.seg;
+    forcedSeg_ = index;
     forcedPartner_ = -1;
     return ScorePartition(partition, false) > 0;
   }
 
-  for (size_t i = 0; i < scoreSet_.size(); ++i) {
-    if (!scoreSet_[i].real) continue;
-    const BuildSeg& s = segs_[size_t(scoreSet_[i].seg)];
-    for (size_t j = i + 1; j < scoreSet_.size(); ++j) {
-      const BuildSeg& t = segs_[size_t(scoreSet_[j].seg)];
+  for (size_t i = 0; i < set.size(); ++i) {
+    const BuildSeg& s = segs_[size_t(set[i])];
+    if (s.linedef < 0) continue;
+    for (size_t j = i + 1; j < set.size(); ++j) {
+      const BuildSeg& t = segs_[size_t(set[j])];
       if (t.v1 != s.v1 || t.v2 != s.v2) continue;
       if (t.linedef < 0) {
-        forcedSeg_ = scoreSet_[i].seg;
-        forcedPartner_ = scoreSet_[j].seg;
+        forcedSeg_ = set[i];
+        forcedPartner_ = set[j];
       } else {
-        forcedSeg_ = scoreSet_[j].seg;
-        forcedPartner_ = scoreSet_[i].seg;
+        forcedSeg_ = set[j];
+        forcedPartner_ = set[i];
       }
       const BuildSeg& forced = segs_[size_t(forcedSeg_)];
       partition = PlaneLineOf(forcedSeg_);
