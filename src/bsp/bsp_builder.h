@@ -151,7 +151,8 @@ class BspBuilder {
   std::vector<int32_t> leafSets_;  // head seg of each subsector's set
   std::vector<int32_t> leafSegs_;  // all subsectors' segs, sorted per subsector
   std::vector<Subsector> leafRanges_;
-  std::vector<uint8_t> emitted_;   // per seg, during EmitFlatLeaf
+  std::vector<uint8_t> emitted_;        // per seg of the leaf, during EmitFlatLeaf
+  std::vector<uint32_t> startAngles_;   // per seg of the leaf, during EmitGLLeaf
   int32_t placedSegs_ = 0;         // progress counter
 };
 

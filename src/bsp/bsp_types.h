@@ -33,7 +33,6 @@ struct BuildSeg {
   uint32_t angle = 0;        // of v1 -> v2 at creation; minisegs carry 0
   int32_t planeIndex = -1;
   bool alongPlane = false;
-  int32_t bucketNext = -1;  // plane creators of one angle bucket, GroupPlanes only
 };
 
 // A directed line. The deltas are kept exact: a line across the whole

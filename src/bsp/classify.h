@@ -42,13 +42,12 @@ struct PartitionLine {
 
 inline constexpr int kFront = 0, kBack = 1, kCrossing = -1;
 
-// kFront, kBack or kCrossing; sides[] receives the side of each end. A seg
-// touching the line at one end lies on the side of its other end; a seg on
-// the line is in front when it runs the line's way.
-inline int ClassifySeg(const PartitionLine& p, double ax, double ay, double bx, double by,
-                       int sides[2]) {
-  const double e = p.Cross(ax, ay);
-  const double f = p.Cross(bx, by);
+// kFront, kBack or kCrossing for a seg a -> b whose ends have the cross
+// values e and f; sides[] receives the side of each end. A seg touching the
+// line at one end lies on the side of its other end; a seg on the line is in
+// front when it runs the line's way.
+inline int ClassifyCross(const PartitionLine& p, double e, double f, double ax, double ay,
+                         double bx, double by, int sides[2]) {
   if (e <= -kFarCross) {
     if (f <= -kFarCross) {
       sides[0] = sides[1] = 1;
@@ -84,6 +83,11 @@ inline int ClassifySeg(const PartitionLine& p, double ax, double ay, double bx, 
   if (sides[0] <= 0 && sides[1] <= 0) return kFront;
   if (sides[0] == -1 || sides[1] == -1) return kCrossing;
   return kBack;
+}
+
+inline int ClassifySeg(const PartitionLine& p, double ax, double ay, double bx, double by,
+                       int sides[2]) {
+  return ClassifyCross(p, p.Cross(ax, ay), p.Cross(bx, by), ax, ay, bx, by, sides);
 }
 
 // Where the seg a -> b crosses the line, as a fraction of the seg.

@@ -115,9 +115,14 @@ int32_t BspBuilder::EmitGLLeaf(int32_t s, std::vector<GLSeg>& out) {
   }
   const double cx = std::trunc(sx / count * 0.5);
   const double cy = std::trunc(sy / count * 0.5);
-  auto angleFromCentre = [&](int32_t v) { return BinaryAngle(X(v) - cx, Y(v) - cy); };
+  // The angle of each seg's start as seen from the centre.
+  startAngles_.resize(size_t(count));
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t v = segs_[size_t(order[k])].v1;
+    startAngles_[size_t(k)] = BinaryAngle(X(v) - cx, Y(v) - cy);
+  }
 
-  uint32_t prevAngle = angleFromCentre(segs_[size_t(first)].v1);
+  uint32_t prevAngle = startAngles_[0];
   segs_[size_t(first)].outputIndex = EmitGLSeg(first, out);
   int32_t n = 1;
   int32_t prev = first;
@@ -132,7 +137,7 @@ int32_t BspBuilder::EmitGLLeaf(int32_t s, std::vector<GLSeg>& out) {
       uint32_t diff = 0;
       for (int32_t k = 0; k < count; ++k) {
         const BuildSeg& seg = segs_[size_t(order[k])];
-        diff = prevAngle - angleFromCentre(seg.v1);
+        diff = prevAngle - startAngles_[size_t(k)];
         if (seg.v1 == prevEnd) {
           taken = order[k];
           takenDiff = diff;

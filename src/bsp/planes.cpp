@@ -1,7 +1,7 @@
 // Planes: every seg is filed under the first earlier seg whose line it lies
 // on, so that the partition search tries each distinct line once per node.
 // Segs of nearly equal angle in different buckets simply get two planes.
-#include <array>
+#include <vector>
 
 #include "bsp/bsp_builder.h"
 #include "bsp/geometry.h"
@@ -12,40 +12,43 @@ void BspBuilder::GroupPlanes() {
   const int32_t count = int32_t(segs_.size());
   for (int32_t i = 0; i < count; ++i) segs_[size_t(i)].next = i + 1 < count ? i + 1 : -1;
 
-  std::array<int32_t, 4096> buckets;
-  buckets.fill(-1);
+  // The plane-creating segs of each angle bucket, newest last, with their
+  // lines ready for the near-line test.
+  struct Creator {
+    double ox, oy, dx, dy, len2;
+    int32_t plane;
+  };
+  std::vector<std::vector<Creator>> buckets(4096);
   for (int32_t i = 0; i < count; ++i) {
     BuildSeg& seg = segs_[size_t(i)];
-    uint32_t a = seg.angle;  // no miniseg exists yet
-    uint32_t folded = a < 0x80000000u ? a : a - 0x80000000u;
-    int32_t& bucket = buckets[folded >> 19];
+    const uint32_t a = seg.angle;  // no miniseg exists yet
+    const uint32_t folded = a < 0x80000000u ? a : a - 0x80000000u;
+    std::vector<Creator>& bucket = buckets[folded >> 19];
+    const double x1 = X(seg.v1), y1 = Y(seg.v1), x2 = X(seg.v2), y2 = Y(seg.v2);
 
-    int32_t creator = bucket;
-    for (; creator >= 0; creator = segs_[size_t(creator)].bucketNext) {
-      const BuildSeg& c = segs_[size_t(creator)];
-      double ox = X(c.v1), oy = Y(c.v1);
-      double dx = X(c.v2) - ox, dy = Y(c.v2) - oy;
-      if (PointNearLine(ox, oy, dx, dy, X(seg.v1), Y(seg.v1)) &&
-          PointNearLine(ox, oy, dx, dy, X(seg.v2), Y(seg.v2)))
+    int32_t plane = -1;
+    for (auto c = bucket.rbegin(); c != bucket.rend(); ++c) {
+      if (NearLine(CrossValue(c->ox, c->oy, c->dx, c->dy, x1, y1), c->len2) &&
+          NearLine(CrossValue(c->ox, c->oy, c->dx, c->dy, x2, y2), c->len2)) {
+        plane = c->plane;
         break;
+      }
     }
-    if (creator >= 0) {
-      seg.planeIndex = segs_[size_t(creator)].planeIndex;
-      const Partition& plane = planes_[size_t(seg.planeIndex)];
-      const BuildVertex& a1 = vertices_[size_t(seg.v1)];
-      const BuildVertex& a2 = vertices_[size_t(seg.v2)];
-      if (plane.dx != 0) {
-        seg.alongPlane = (plane.dx > 0 && a2.x > a1.x) || (plane.dx < 0 && a2.x < a1.x);
+    const BuildVertex& a1 = vertices_[size_t(seg.v1)];
+    const BuildVertex& a2 = vertices_[size_t(seg.v2)];
+    if (plane >= 0) {
+      seg.planeIndex = plane;
+      const Partition& line = planes_[size_t(plane)];
+      if (line.dx != 0) {
+        seg.alongPlane = (line.dx > 0 && a2.x > a1.x) || (line.dx < 0 && a2.x < a1.x);
       } else {
-        seg.alongPlane = (plane.dy > 0 && a2.y > a1.y) || (plane.dy < 0 && a2.y < a1.y);
+        seg.alongPlane = (line.dy > 0 && a2.y > a1.y) || (line.dy < 0 && a2.y < a1.y);
       }
     } else {
       seg.planeIndex = int32_t(planes_.size());
       seg.alongPlane = true;
-      seg.bucketNext = bucket;
-      bucket = i;
-      const BuildVertex& a1 = vertices_[size_t(seg.v1)];
-      const BuildVertex& a2 = vertices_[size_t(seg.v2)];
+      const double dx = x2 - x1, dy = y2 - y1;
+      bucket.push_back({x1, y1, dx, dy, dx * dx + dy * dy, seg.planeIndex});
       planes_.push_back({a1.x, a1.y, int64_t(a2.x) - a1.x, int64_t(a2.y) - a1.y});
     }
   }

@@ -44,36 +44,38 @@ int QuickClass(const PartitionLine& p, double e, double f) {
 
 void BspBuilder::GatherSet(SegSet set) {
   ScoredSet& g = scoreSet_;
+  size_t n = 0;
+  for (int32_t i = set.head; i >= 0; i = segs_[size_t(i)].next) ++n;
   for (auto* v : {&g.ax, &g.ay, &g.bx, &g.by, &g.weight, &g.weightBefore, &g.realMask,
                   &g.sameMask, &g.testMask})
-    v->clear();
-  g.real.clear();
-  g.same.clear();
+    v->resize(n);
+  for (auto* v : {&g.real, &g.same, &g.seg, &g.polyLoop}) v->resize(n);
   g.totalWeight = g.totalReal = g.totalSame = 0;
   g.anyLoop = false;
-  g.seg.clear();
-  g.polyLoop.clear();
-  for (int32_t i = set.head; i >= 0; i = segs_[size_t(i)].next) {
+  size_t k = 0;
+  for (int32_t i = set.head; i >= 0; i = segs_[size_t(i)].next, ++k) {
     const BuildSeg& seg = segs_[size_t(i)];
+    const BuildVertex& a = vertices_[size_t(seg.v1)];
+    const BuildVertex& b = vertices_[size_t(seg.v2)];
     const bool real = seg.linedef >= 0;
-    g.ax.push_back(X(seg.v1));
-    g.ay.push_back(Y(seg.v1));
-    g.bx.push_back(X(seg.v2));
-    g.by.push_back(Y(seg.v2));
-    const int32_t weight = real ? splitCost_ : splitCost_ / 4;
     const bool same = real && seg.frontSector == seg.backSector;
-    g.weight.push_back(weight);
-    g.weightBefore.push_back(double(g.totalWeight));
-    g.real.push_back(real);
-    g.same.push_back(same);
-    g.realMask.push_back(real ? kAllBits : 0.0);
-    g.sameMask.push_back(same ? kAllBits : 0.0);
+    const int32_t weight = real ? splitCost_ : splitCost_ / 4;
+    g.ax[k] = a.x;
+    g.ay[k] = a.y;
+    g.bx[k] = b.x;
+    g.by[k] = b.y;
+    g.weight[k] = weight;
+    g.weightBefore[k] = double(g.totalWeight);
+    g.real[k] = real;
+    g.same[k] = same;
+    g.realMask[k] = real ? kAllBits : 0.0;
+    g.sameMask[k] = same ? kAllBits : 0.0;
+    g.testMask[k] = seg.polyLoop != 0 ? kAllBits : 0.0;
+    g.seg[k] = i;
+    g.polyLoop[k] = seg.polyLoop;
     g.totalWeight += weight;
     g.totalReal += real;
     g.totalSame += same;
-    g.seg.push_back(i);
-    g.polyLoop.push_back(seg.polyLoop);
-    g.testMask.push_back(seg.polyLoop != 0 ? kAllBits : 0.0);
     if (seg.polyLoop != 0) g.anyLoop = true;
   }
 }
@@ -99,7 +101,7 @@ int64_t BspBuilder::ScorePartition(const Partition& partition, bool noSplit, int
   bool polySplit = false;
 
   // One seg on its own; false when it rejects the partition.
-  auto scoreOne = [&](size_t i) {
+  auto scoreOne = [&](size_t i, double e, double f) {
     const double ax = g.ax[i], ay = g.ay[i], bx = g.bx[i], by = g.by[i];
     const int64_t real = g.real[i], same = g.same[i];
     const int64_t weight = int64_t(g.weight[i]);
@@ -109,7 +111,7 @@ int64_t BspBuilder::ScorePartition(const Partition& partition, bool noSplit, int
       side = kBack;
     } else {
       if (g.polyLoop[i] == 0) {
-        const int quick = QuickClass(p, p.Cross(ax, ay), p.Cross(bx, by));
+        const int quick = QuickClass(p, e, f);
         if (quick != kNeedsTest) {
           // Counted like the quick pairs: only its front.
           pairFront += quick == kQuickFront;
@@ -118,7 +120,7 @@ int64_t BspBuilder::ScorePartition(const Partition& partition, bool noSplit, int
           return true;
         }
       }
-      side = brennic::ClassifySeg(p, ax, ay, bx, by, sides);
+      side = ClassifyCross(p, e, f, ax, ay, bx, by, sides);
     }
     ++slowCount;
     slowReal += real;
@@ -183,10 +185,10 @@ int64_t BspBuilder::ScorePartition(const Partition& partition, bool noSplit, int
     const bool axis = partition.dx == 0 || partition.dy == 0;
     const int64_t bonus = !axis ? 0 : g.anyLoop ? 8 * int64_t(n) : int64_t(n) / diagonalCost_;
     const int64_t beyondBest = toBeat - g.totalWeight - bonus;
-    size_t nextCheck = toBeat > 0 ? 64 : n;
+    size_t nextCheck = toBeat > 0 ? 16 : n;
     for (; i + 1 < n; i += 2) {
       if (i >= nextCheck) [[unlikely]] {
-        nextCheck += 64;
+        nextCheck += 16;
         int64_t lanes[2];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), front2);
         const int64_t front = t.counts[0] + pairFront + lanes[0] + lanes[1];
@@ -214,7 +216,10 @@ int64_t BspBuilder::ScorePartition(const Partition& partition, bool noSplit, int
             sameFront2, _mm_castpd_si128(_mm_and_pd(front, _mm_loadu_pd(sameMask + i))));
         continue;
       }
-      if (!scoreOne(i) || !scoreOne(i + 1)) return -1;
+      double eLanes[2], fLanes[2];
+      _mm_storeu_pd(eLanes, e);
+      _mm_storeu_pd(fLanes, f);
+      if (!scoreOne(i, eLanes[0], fLanes[0]) || !scoreOne(i + 1, eLanes[1], fLanes[1])) return -1;
     }
     int64_t lanes[3][2];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[0]), front2);
@@ -226,7 +231,7 @@ int64_t BspBuilder::ScorePartition(const Partition& partition, bool noSplit, int
   }
 #endif
   for (; i < n; ++i) {
-    if (!scoreOne(i)) return -1;
+    if (!scoreOne(i, p.Cross(g.ax[i], g.ay[i]), p.Cross(g.bx[i], g.by[i]))) return -1;
   }
 
   const int64_t quickFront = pairFront, quickRealFront = pairRealFront;
