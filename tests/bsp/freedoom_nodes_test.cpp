@@ -20,10 +20,6 @@ namespace {
 // these tests, with the zero-length lines dropped as the cleanup does. To be
 // replaced by the real LoadMap (binary loader and cleanup) once the branches
 // are merged.
-MapData LoadDoomMapStandIn(WadReader& wad, int marker);
-}  // namespace
-MapData LoadDoomMapStandInDbg(WadReader& wad, int marker) { return LoadDoomMapStandIn(wad, marker); }
-namespace {
 MapData LoadDoomMapStandIn(WadReader& wad, int marker) {
   MapData map;
   auto lump = [&](const char* name) {
@@ -108,7 +104,6 @@ WadSummary CheckWad(const std::string& name) {
     if (!result.Passed()) ++summary.failedMaps;
     EXPECT_TRUE(result.Passed()) << name << " " << mapName << ": " << result.Summary();
     EXPECT_LE(unclosed, result.unpairedSegs) << name << " " << mapName;
-    std::printf("%s %s: %s\n", name.c_str(), mapName.c_str(), result.Summary().c_str());
   }
   std::printf("%s: maps=%d failed=%d gapSegs=%d forcedPairLeaves=%d\n", name.c_str(),
               summary.maps, summary.failedMaps, summary.gapSegs, summary.forcedPairLeaves);
