@@ -128,13 +128,13 @@ TEST(BspBuilder, WeldsEqualVerticesAndDropsUnusedOnes) {
   m.Line(a, b, m.Side(sector));
   m.Line(b, c, m.Side(sector));
   m.Line(c, a2, m.Side(sector));
-  Built b2 = BuildNodes(m);
-  EXPECT_TRUE(b2.checks.Passed()) << b2.checks.Summary();
-  EXPECT_EQ(b2.map.MapVertexCount, 3);
-  ASSERT_EQ(b2.map.VertexList.size(), 3u);
-  EXPECT_EQ(b2.map.GLVertexList.size(), 3u);
-  EXPECT_EQ(b2.map.LineList[2].v2, b2.map.LineList[0].v1);
-  for (const Linedef& l : b2.map.LineList) {
+  Built built = BuildNodes(m);
+  EXPECT_TRUE(built.checks.Passed()) << built.checks.Summary();
+  EXPECT_EQ(built.map.MapVertexCount, 3);
+  ASSERT_EQ(built.map.VertexList.size(), 3u);
+  EXPECT_EQ(built.map.GLVertexList.size(), 3u);
+  EXPECT_EQ(built.map.LineList[2].v2, built.map.LineList[0].v1);
+  for (const Linedef& l : built.map.LineList) {
     EXPECT_LT(l.v1, 3);
     EXPECT_LT(l.v2, 3);
   }
