@@ -1,8 +1,29 @@
-// Node step (not yet filled in).
+// The node step of a map: builds the GL-friendly tree and stores the
+// builder's vertex list and tree in MapData.
 #include "bsp/node_step.h"
+
+#include "bsp/bsp_builder.h"
 
 namespace brennic {
 
-void RunNodeStep(MapData&, Settings&, const std::string&) {}
+void RunNodeStep(MapData& map, Settings& settings, const std::string&) {
+  // Stays on for every later map of the run.
+  if (map.FromTextMap) settings.extendedGLNodes = true;
+  // An incomplete map is copied through by the writer; it gets no tree.
+  if (!map.IsComplete()) {
+    map.GLVertexList.clear();
+    map.GLSegList.clear();
+    map.GLLeafList.clear();
+    map.GLNodeList.clear();
+    return;
+  }
+  BspBuilder builder(map, settings, map.PolySpawnSpots, map.PolyAnchorSpots);
+  map.VertexList = builder.ExtractVertices();
+  map.GLVertexList = builder.ExtractVertices();
+  GLTree tree = builder.ExtractGLNodes();
+  map.GLSegList = std::move(tree.segs);
+  map.GLLeafList = std::move(tree.subsectors);
+  map.GLNodeList = std::move(tree.nodes);
+}
 
 }  // namespace brennic
