@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "bsp/bsp_types.h"
@@ -35,15 +34,15 @@ class BspBuilder {
  private:
   // The set being partitioned, gathered once per node in set order and laid
   // out by field, so that scoring a candidate streams through it two segs
-  // at a time. The counts are held as doubles for that; they are integers.
+  // at a time. Valid from GatherSet until the set is divided.
   struct ScoredSet {
     std::vector<double> ax, ay, bx, by;
-    std::vector<double> weight;  // what leaving the seg whole adds to a score
+    std::vector<double> weight;        // what leaving the seg whole adds to a score
     std::vector<double> weightBefore;  // of all segs before this one
-    std::vector<int32_t> real;  // 1: the seg has a line
-    std::vector<int32_t> same;  // 1: ... and its frontSector equals its backSector
-    // The same as masks of all bits set, and the segs that always take the
-    // full test (polyobject container segs).
+    std::vector<int32_t> real;         // 1: the seg has a line
+    std::vector<int32_t> same;         // 1: ... and its frontSector equals its backSector
+    // real and same as doubles with all bits set or none, and the segs that
+    // always take the full test (polyobject container segs).
     std::vector<double> realMask, sameMask, testMask;
     std::vector<int32_t> seg;
     std::vector<int32_t> polyLoop;
@@ -82,14 +81,16 @@ class BspBuilder {
 
   // partition.cpp
   uint32_t BuildSubtree(SegSet set, FixedBox& box);
-  void GatherSet(SegSet set);
   int ChooseSplitter(uint32_t step, bool noSplit, const std::vector<int64_t>& excluded,
                      Partition& partition, int32_t& chosenSeg);
-  // A result not above toBeat (when it is positive) may come back as 0: the
-  // caller only wants to know whether the candidate beats the best so far.
-  int64_t ScorePartition(const Partition& partition, bool noSplit, int64_t toBeat = 0);
   bool ChooseForcedPartition(Partition& partition);
   int ClassifySeg(const PartitionLine& line, const BuildSeg& seg, int sides[2]) const;
+
+  // score.cpp
+  void GatherSet(SegSet set);
+  // A result not above toBeat (when that is positive) may come back as 0: the
+  // caller only wants to know whether the candidate beats the best so far.
+  int64_t ScorePartition(const Partition& partition, bool noSplit, int64_t toBeat = 0);
 
   // divide.cpp
   bool DivisionTakesBothSides(SegSet set, const Partition& partition);
@@ -151,9 +152,9 @@ class BspBuilder {
   std::vector<int32_t> leafSets_;  // head seg of each subsector's set
   std::vector<int32_t> leafSegs_;  // all subsectors' segs, sorted per subsector
   std::vector<Subsector> leafRanges_;
-  std::vector<uint8_t> emitted_;        // per seg of the leaf, during EmitFlatLeaf
-  std::vector<uint32_t> startAngles_;   // per seg of the leaf, during EmitGLLeaf
-  int32_t placedSegs_ = 0;         // progress counter
+  std::vector<uint8_t> emitted_;       // per seg of the leaf, during EmitFlatLeaf
+  std::vector<uint32_t> startAngles_;  // per seg of the leaf, during EmitGLLeaf
+  int32_t placedSegs_ = 0;             // progress counter
 };
 
 }  // namespace brennic

@@ -152,8 +152,10 @@ int64_t BspBuilder::ScorePartition(const Partition& partition, bool noSplit, int
       // All weight before this seg, less that of the segs taken one by one.
       const int64_t quick = int64_t(g.weightBefore[i]) - (slowWeight - weight);
       const double gap = fr < 0.001 ? fr : 1 - fr;
-      const double lowered = double(base + quick) - std::trunc(1.0 / gap);
-      base = (lowered < 1 ? 1 : int64_t(lowered)) - quick;
+      const double running = double(base + quick);
+      const double lowered = running - std::trunc(1.0 / gap);
+      // (A gap that rounding left at or below 0 lowers nothing.)
+      base = (lowered < 1 ? 1 : lowered < running ? int64_t(lowered) : base + quick) - quick;
     }
     for (int s = 0; s < 2; ++s) {
       ++t.counts[s];

@@ -20,10 +20,6 @@ namespace {
 // these tests, with the zero-length lines dropped as the cleanup does. To be
 // replaced by the real LoadMap (binary loader and cleanup) once the branches
 // are merged.
-MapData LoadDoomMapStandIn(WadReader& wad, int marker);
-}  // namespace
-MapData LoadDoomMapStandInDbg(WadReader& wad, int marker) { return LoadDoomMapStandIn(wad, marker); }
-namespace {
 MapData LoadDoomMapStandIn(WadReader& wad, int marker) {
   MapData map;
   auto lump = [&](const char* name) {
@@ -78,6 +74,7 @@ struct WadSummary {
   int maps = 0;
   int failedMaps = 0;
   int gapSegs = 0;
+  int unpairedSegs = 0;
   int forcedPairLeaves = 0;
 };
 
@@ -105,13 +102,14 @@ WadSummary CheckWad(const std::string& name) {
     ++summary.maps;
     summary.gapSegs += unclosed;
     summary.forcedPairLeaves += result.forcedPairLeaves;
+    summary.unpairedSegs += result.unpairedSegs;
     if (!result.Passed()) ++summary.failedMaps;
     EXPECT_TRUE(result.Passed()) << name << " " << mapName << ": " << result.Summary();
     EXPECT_LE(unclosed, result.unpairedSegs) << name << " " << mapName;
-    std::printf("%s %s: %s\n", name.c_str(), mapName.c_str(), result.Summary().c_str());
   }
-  std::printf("%s: maps=%d failed=%d gapSegs=%d forcedPairLeaves=%d\n", name.c_str(),
-              summary.maps, summary.failedMaps, summary.gapSegs, summary.forcedPairLeaves);
+  std::printf("%s: maps=%d failed=%d gapSegs=%d unpairedSegs=%d forcedPairLeaves=%d\n",
+              name.c_str(), summary.maps, summary.failedMaps, summary.gapSegs,
+              summary.unpairedSegs, summary.forcedPairLeaves);
   return summary;
 }
 

@@ -53,7 +53,8 @@ class Checker {
     double area = 0;
     double perimeter = 0;
     int sector = -1;
-    bool degenerate = false;  // not closed or forced pair: no area, no containment
+    bool degenerate = false;  // not closed, zero area or forced pair: no containment
+    bool forcedPair = false;
     double lowX = 0, lowY = 0, highX = 0, highY = 0;
   };
 
@@ -144,7 +145,10 @@ class Checker {
       const GLSeg& s = tree_.segs[i];
       if (s.partner < 0 || (s.linedef >= 0 && !SelfReferencing(s.linedef))) continue;
       int la = leafOfSeg[i], lb = leafOfSeg[size_t(s.partner)];
-      if (la >= 0 && lb >= 0) parent[size_t(Find(parent, la))] = Find(parent, lb);
+      // The zero-area leaf of a forced partition separates nothing.
+      if (la < 0 || lb < 0 || leaves_[size_t(la)].forcedPair || leaves_[size_t(lb)].forcedPair)
+        continue;
+      parent[size_t(Find(parent, la))] = Find(parent, lb);
     }
     std::vector<int> regionSector(parent.size(), -1);
     for (size_t i = 0; i < leaves_.size(); ++i) {
@@ -191,6 +195,7 @@ class Checker {
       if (n == 2 && segs[0].v1 == segs[1].v2 && segs[0].v2 == segs[1].v1) {
         ++r_.forcedPairLeaves;
         leaf.degenerate = true;
+        leaf.forcedPair = true;
         continue;
       }
       if (leaf.sector < 0 && n > 0) {
@@ -222,7 +227,9 @@ class Checker {
       }
       leaf.area = -twice / 2;  // clockwise with y up
       if (!(leaf.area > 0)) {
-        Fail("area", name + " has area " + std::to_string(leaf.area));
+        // A leaf along one line is flat; one wound the wrong way is reversed.
+        bool flat = leaf.area >= -kEps * leaf.perimeter;
+        Fail(flat ? "flat" : "reversed", name + " has area " + std::to_string(leaf.area));
         leaf.degenerate = true;
         continue;
       }
@@ -489,6 +496,14 @@ class Checker {
 };
 
 }  // namespace
+
+int NodeCheckResult::FailuresExcept(const std::set<std::string>& kinds) const {
+  int count = 0;
+  for (const auto& [kind, n] : failuresByKind) {
+    if (!kinds.count(kind)) count += n;
+  }
+  return count;
+}
 
 std::string NodeCheckResult::Summary() const {
   std::ostringstream out;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct NodeCheckResult {
   std::vector<std::string> failures;  // the first few, described
 
   bool Passed() const { return failureCount == 0; }
+  // Failures of every kind but these (kinds as in failuresByKind).
+  int FailuresExcept(const std::set<std::string>& kinds) const;
   std::string Summary() const;
 };
 
