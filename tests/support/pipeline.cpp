@@ -90,7 +90,8 @@ double Direction(const Node& a, const Node& b) {
 
 // `full` keeps 16.16 partitions; `units` has the map-unit form of the same.
 bool SamePartition(const Node& full, const Node& units, bool mixed) {
-  if (!mixed) return full.x == units.x && full.y == units.y && full.dx == units.dx && full.dy == units.dy;
+  if (!mixed)
+    return full.x == units.x && full.y == units.y && full.dx == units.dx && full.dy == units.dy;
   auto floorUnit = [](Fixed v) { return Fixed(uint32_t(v >> 16) << 16); };
   // Where the delta fits 32 bits the map-unit form is its integer part;
   // a halved one must at least give the same line.
@@ -160,8 +161,9 @@ std::string CompareTrees(const OutputMap& expected, const OutputMap& actual) {
   const bool mixed = keepsFractions(expected) != keepsFractions(actual);
   const DecodedGLTree& e = expected.tree;
   const DecodedGLTree& a = actual.tree;
-  std::string diff = CompareLists("vertex", e.vertices, a.vertices,
-                                  [](const Vertex& p, const Vertex& q) { return p.x == q.x && p.y == q.y; });
+  std::string diff =
+      CompareLists("vertex", e.vertices, a.vertices,
+                   [](const Vertex& p, const Vertex& q) { return p.x == q.x && p.y == q.y; });
   if (diff.empty())
     diff = CompareLists("seg", e.segs, a.segs, [](const GLSeg& p, const GLSeg& q) {
       return p.v1 == q.v1 && p.v2 == q.v2 && p.linedef == q.linedef && p.side == q.side &&

@@ -49,7 +49,8 @@ int CountOccurrences(const std::string& text, const std::string& needle);
 // Empty when both trees hold the same vertices, segs, subsectors and nodes;
 // otherwise the first difference. Partitions are compared exactly unless one
 // tree keeps full 16.16 partitions (XGL3) and the other only map units: then
-// the map-unit form must be the rounded one.
+// the map-unit form must hold the integer part of the point and the same
+// direction.
 std::string CompareTrees(const OutputMap& expected, const OutputMap& actual);
 
 }  // namespace brennic::test
