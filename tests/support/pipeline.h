@@ -1,0 +1,56 @@
+// The whole program on an archive, and what it wrote read back per map with
+// the core decoders: the map's records (binary lumps or TEXTMAP) and its GL
+// tree (the stream in SSECTORS or ZNODES, or the GL_ lumps after the map).
+// Real-map tests check the decoded output, never the builder's memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "map/map_data.h"
+#include "output/gl_tree_decoder.h"
+#include "support/node_checks.h"
+#include "support/run_program.h"
+
+namespace brennic::test {
+
+struct OutputMap {
+  std::string name;      // the marker's
+  bool textMap = false;  // a UDMF map: records from TEXTMAP, tree from ZNODES
+  // VertexList, LineList, SideList, SectorList and ThingList as written.
+  MapData records;
+  // Where the tree came from: "SSECTORS", "ZNODES" or "GL lumps"; empty when
+  // the map holds none.
+  std::string treeSource;
+  DecodedGLTree tree;
+  std::string decodeError;  // what a decoder raised; the tree is then empty
+};
+
+// Every map of the archive at `path`, in directory order.
+std::vector<OutputMap> DecodeOutputMaps(const std::string& path);
+
+struct PipelineRun {
+  ProgramResult program;
+  std::string outputPath;
+  std::vector<OutputMap> maps;
+};
+
+// Runs brennic with `options`, "-o out-<tag>.wad" and `inputWad` in `dir`,
+// then decodes the output (when the run succeeded).
+PipelineRun RunPipeline(const std::string& inputWad, const std::vector<std::string>& options,
+                        const TempDir& dir, const std::string& tag = "default");
+
+// NodeChecks on a decoded map: its lines and sides over the decoded tree.
+NodeCheckResult CheckWrittenNodes(const OutputMap& map, int points, uint32_t seed = 1);
+
+// How often `needle` occurs in `text`.
+int CountOccurrences(const std::string& text, const std::string& needle);
+
+// Empty when both trees hold the same vertices, segs, subsectors and nodes;
+// otherwise the first difference. Partitions are compared exactly unless one
+// tree keeps full 16.16 partitions (XGL3) and the other only map units: then
+// the map-unit form must hold the integer part of the point and the same
+// direction.
+std::string CompareTrees(const OutputMap& expected, const OutputMap& actual);
+
+}  // namespace brennic::test
