@@ -6,19 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 build="$root/build/run"
 
-packages=(cmake g++ make zlib1g-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "missing packages: ${missing[*]} (run as root to install them)" >&2
-    exit 1
-  fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+"$root/scripts/ensure-packages.sh" cmake g++ make zlib1g-dev
 
 mkdir -p "$build"
 log="$build/build.log"
