@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "map/cleanup.h"
+
 namespace brennic::test {
 
 namespace {
@@ -13,35 +15,6 @@ void CopyName(char (&field)[8], const std::string& name) {
 }
 
 }  // namespace
-
-void ComputeBounds(MapData& map) {
-  if (map.VertexList.empty()) {
-    map.LowX = map.LowY = map.HighX = map.HighY = 0;
-    return;
-  }
-  map.LowX = map.HighX = map.VertexList[0].x;
-  map.LowY = map.HighY = map.VertexList[0].y;
-  for (const Vertex& v : map.VertexList) {
-    map.LowX = std::min(map.LowX, v.x);
-    map.HighX = std::max(map.HighX, v.x);
-    map.LowY = std::min(map.LowY, v.y);
-    map.HighY = std::max(map.HighY, v.y);
-  }
-}
-
-void CollectPolySpots(MapData& map) {
-  bool hexenNumbers = std::any_of(map.ThingList.begin(), map.ThingList.end(),
-                                  [](const Thing& t) { return t.type == 3000; });
-  const int anchor = hexenNumbers ? 3000 : 9300;
-  for (const Thing& t : map.ThingList) {
-    bool spawn = t.type == anchor + 1 || t.type == anchor + 2 || t.type == 9303;
-    if (t.type == anchor) {
-      map.PolyAnchorSpots.push_back({t.angle, t.x, t.y});
-    } else if (spawn) {
-      map.PolySpawnSpots.push_back({t.angle, t.x, t.y});
-    }
-  }
-}
 
 MapData ToMapData(const MapBuilder& builder, bool hexen) {
   MapData map;
@@ -104,8 +77,8 @@ MapData ToMapData(const MapBuilder& builder, bool hexen) {
     map.ThingList.push_back(thing);
   }
   map.LoadedSectorCount = int32_t(map.SectorList.size());
-  ComputeBounds(map);
-  if (hexen) CollectPolySpots(map);
+  ComputeBoundingBox(map);
+  if (hexen) CollectPolyobjects(map);
   return map;
 }
 
