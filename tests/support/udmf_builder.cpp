@@ -278,6 +278,13 @@ static void ReadTextInArchive(const std::string& text, MapData& map) {
 
 void ReadUdmfText(const std::string& text, MapData& map) { ReadTextInArchive(text, map); }
 
+MapData ReadUdmfMap(const std::string& text) {
+  MapData map;
+  ReadUdmfText(text, map);
+  map.MapVertexCount = int32_t(map.VertexList.size());
+  return map;
+}
+
 UdmfReadFailure ReadUdmfTextFailing(const std::string& text) {
   UdmfReadFailure failure;
   MapData map;

@@ -56,6 +56,8 @@ UdmfBuilder SampleUdmfMap(const std::string& nameSpace);
 
 // Reads `text` as the TEXTMAP of a map in a temporary archive.
 void ReadUdmfText(const std::string& text, MapData& map);
+// ReadUdmfText into a new map whose MapVertexCount is set, ready for the writer.
+MapData ReadUdmfMap(const std::string& text);
 
 struct UdmfReadFailure {
   bool threwScriptError = false;

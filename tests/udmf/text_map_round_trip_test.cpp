@@ -13,21 +13,14 @@
 namespace brennic::test {
 namespace {
 
-MapData Read(const std::string& text) {
-  MapData map;
-  ReadUdmfText(text, map);
-  map.MapVertexCount = int32_t(map.VertexList.size());
-  return map;
-}
-
 void ExpectRoundTrip(const std::string& text) {
-  MapData first = Read(text);
+  MapData first = ReadUdmfMap(text);
   std::string written = WriteUdmfText(first);
-  MapData second = Read(written);
+  MapData second = ReadUdmfMap(written);
   ExpectSameTextMaps(first, second);
   EXPECT_EQ(WriteUdmfText(second), written);
   // The index comments change nothing a reader sees.
-  MapData commented = Read(WriteUdmfText(first, true));
+  MapData commented = ReadUdmfMap(WriteUdmfText(first, true));
   ExpectSameTextMaps(first, commented);
 }
 
@@ -38,7 +31,7 @@ TEST(TextMapRoundTrip, RealisticMapsInEveryNamespace) {
     for (bool decorated : {false, true}) {
       SCOPED_TRACE(std::string("namespace ") + ns + (decorated ? ", decorated" : ""));
       std::string text = SampleUdmfMap(ns).Text(decorated);
-      MapData map = Read(text);
+      MapData map = ReadUdmfMap(text);
       ASSERT_EQ(map.LineList.size(), 11u);
       ASSERT_EQ(map.SectorList.size(), 3u);
       bool hexen = ns[0] == '"' && (ns[1] == 'H' || ns[1] == 'O' || ns[1] == 'v');
@@ -55,7 +48,7 @@ TEST(TextMapRoundTrip, RealisticMapsInEveryNamespace) {
 TEST(TextMapRoundTrip, TwoNamespaceKeysKeepBoth) {
   UdmfBuilder b = SampleUdmfMap("\"zdoom\"");
   b.Global("namespace", "\"Hexen\"");
-  MapData map = Read(b.Text());
+  MapData map = ReadUdmfMap(b.Text());
   EXPECT_TRUE(map.HexenSpecials);
   EXPECT_EQ(map.MapKeys.size(), 3u);
   ExpectRoundTrip(b.Text());
@@ -79,7 +72,7 @@ TEST(TextMapRoundTrip, PrunedReferencesAreWrittenRenumbered) {
                   UdmfBlock{"sidedef", {{"sector", "0"}, {"texturemiddle", "\"LOST\""}}});
   b.blocks.insert(firstOf("sector"),
                   UdmfBlock{"sector", {{"heightfloor", "-64"}, {"comment", "\"unused\""}}});
-  MapData map = Read(b.Text());
+  MapData map = ReadUdmfMap(b.Text());
   ASSERT_EQ(map.SideList.size(), 13u);
   ASSERT_EQ(map.LineList[3].sideback, 5);
   map.SideList.erase(map.SideList.begin());
@@ -89,10 +82,10 @@ TEST(TextMapRoundTrip, PrunedReferencesAreWrittenRenumbered) {
     l.sideback -= l.sideback > 0;
   }
   for (Sidedef& s : map.SideList) --s.sector;
-  MapData reread = Read(WriteUdmfText(map));
+  MapData reread = ReadUdmfMap(WriteUdmfText(map));
   ExpectSameTextMaps(map, reread);
   // The same map as written without the unused records, references included.
-  MapData original = Read(SampleUdmfMap("\"zdoom\"").Text());
+  MapData original = ReadUdmfMap(SampleUdmfMap("\"zdoom\"").Text());
   ExpectSameTextMaps(original, reread);
 }
 
@@ -114,7 +107,7 @@ TEST(TextMapRealMaps, FreedoomMapsConvertedToUdmf) {
       if (reader.EntryName(i) == real.marker) marker = i;
     ASSERT_GE(marker, 0);
     std::string text = UdmfFromDoomMap(reader, marker).Text();
-    MapData map = Read(text);
+    MapData map = ReadUdmfMap(text);
 
     Bytes vertexes = reader.ReadLump(reader.LocateMapLump("VERTEXES", marker));
     ASSERT_EQ(map.VertexList.size(), vertexes.size() / 4);

@@ -12,13 +12,6 @@
 namespace brennic::test {
 namespace {
 
-MapData Read(const std::string& text) {
-  MapData map;
-  ReadUdmfText(text, map);
-  map.MapVertexCount = int32_t(map.VertexList.size());
-  return map;
-}
-
 const char* const kSmallMap =
     "namespace = \"zdoom\";\n"
     "thing { x = 32.0; y = 64.0; type = 1; }\n"
@@ -32,7 +25,7 @@ const char* const kSmallMap =
 
 TEST(TextMapWriter, WritesBlocksWithIndexComments) {
   EXPECT_EQ(
-      WriteUdmfText(Read(kSmallMap), true),
+      WriteUdmfText(ReadUdmfMap(kSmallMap), true),
       "namespace = \"zdoom\";\n"
       "thing // 0\n{\nx = 32.0;\ny = 64.0;\ntype = 1;\n}\n\n"
       "vertex // 0\n{\nx = 0.0;\ny = 0.0;\n}\n\n"
@@ -47,7 +40,8 @@ TEST(TextMapWriter, WritesBlocksWithIndexComments) {
 }
 
 TEST(TextMapWriter, BareBlockNamesWithoutComments) {
-  std::string text = WriteUdmfText(Read("namespace = \"zdoom\"; vertex { x = 1; } sector { }"));
+  std::string text =
+      WriteUdmfText(ReadUdmfMap("namespace = \"zdoom\"; vertex { x = 1; } sector { }"));
   // No things: the top-level pairs run straight into the vertex blocks.
   EXPECT_EQ(text, "namespace = \"zdoom\";\nvertex\n{\nx = 1;\n}\n\nsector\n{\n}\n\n");
 }
@@ -56,7 +50,7 @@ TEST(TextMapWriter, BareBlockNamesWithoutComments) {
 // writer takes those references from the fields and everything else from the
 // kept pairs.
 TEST(TextMapWriter, ReferencesComeFromTheRecords) {
-  MapData map = Read(kSmallMap);
+  MapData map = ReadUdmfMap(kSmallMap);
   // As the node builder may leave it: the map vertices reordered (each still
   // leading to its own block) and a split vertex after MapVertexCount.
   std::swap(map.VertexList[0], map.VertexList[2]);
@@ -92,7 +86,7 @@ TEST(TextMapWriter, MapVertexWithoutBlockIsInvalid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MapData map = Read(kSmallMap);
+    MapData map = ReadUdmfMap(kSmallMap);
     c.damage(map);
     TempDir dir;
     WadWriter writer(dir.File("out.wad"), false);
