@@ -14,15 +14,6 @@
 namespace brennic::test {
 namespace {
 
-// What one append of the whole compressed body would hold.
-Bytes CompressAtOnce(const Bytes& body) {
-  uLongf size = compressBound(uLong(body.size()));
-  Bytes out(size);
-  EXPECT_EQ(compress2(out.data(), &size, body.data(), uLong(body.size()), 9), Z_OK);
-  out.resize(size);
-  return out;
-}
-
 // Writes "PFX!" then the body through the writer, `piece` bytes per Write.
 Bytes DeflatedLump(const Bytes& body, size_t piece) {
   ReadWad wad = WriteAndRead([&](WadWriter& writer) {

@@ -13,14 +13,6 @@
 namespace brennic::test {
 namespace {
 
-Bytes Compress(const Bytes& body) {
-  uLongf size = compressBound(uLong(body.size()));
-  Bytes out(size);
-  EXPECT_EQ(compress2(out.data(), &size, body.data(), uLong(body.size()), 9), Z_OK);
-  out.resize(size);
-  return out;
-}
-
 class StreamDecoder : public testing::Test {
  protected:
   MapData map = SplitSquareMap();
@@ -34,7 +26,7 @@ class StreamDecoder : public testing::Test {
     // The same body behind a compressed magic is rejected alike.
     if (bad.size() >= 4 && bad[0] == 'X') {
       Bytes z = {'Z', bad[1], bad[2], bad[3]};
-      Bytes deflated = Compress(Bytes(bad.begin() + 4, bad.end()));
+      Bytes deflated = CompressAtOnce(Bytes(bad.begin() + 4, bad.end()));
       z.insert(z.end(), deflated.begin(), deflated.end());
       EXPECT_THROW(DecodeGLNodeStream(z, MapVertices(map)), std::runtime_error)
           << why << " (compressed)";

@@ -1,8 +1,9 @@
 // Hand-made GL trees for the node output tests, a way to write lumps and
-// read them back, and a tree walk over decoded output.
+// read them back, a tree walk over decoded output, and zlib at one go.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <span>
 #include <string>
@@ -104,6 +105,15 @@ inline MapData SplitSquareMap() {
   node.children[1] = kSubsectorBit | 1;
   map.GLNodeList.push_back(node);
   return map;
+}
+
+// The body as one zlib stream at level 9, compressed in a single call.
+inline Bytes CompressAtOnce(const Bytes& body) {
+  uLongf size = compressBound(uLong(body.size()));
+  Bytes out(size);
+  EXPECT_EQ(compress2(out.data(), &size, body.data(), uLong(body.size()), 9), Z_OK);
+  out.resize(size);
+  return out;
 }
 
 enum class NodeOutput { Extended, Compressed, LumpsV2, LumpsV5 };
