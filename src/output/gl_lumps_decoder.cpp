@@ -30,12 +30,7 @@ void ReadVertices(DecoderInput& in, std::span<const Vertex> mapVertices, Decoded
     in.Fail("too many vertices");
   tree.mapVertexCount = int32_t(mapVertices.size());
   tree.vertices.assign(mapVertices.begin(), mapVertices.end());
-  for (size_t i = 0; i < added; ++i) {
-    Vertex v;
-    v.x = Fixed(in.U32());
-    v.y = Fixed(in.U32());
-    tree.vertices.push_back(v);
-  }
+  AppendFixedVertices(in, added, tree.vertices);
 }
 
 // The flagged form names a vertex of GL_VERT, the plain one a map vertex.
@@ -95,12 +90,8 @@ void ReadNodes(DecoderInput& in, int version, DecodedGLTree& tree) {
   NeedWholeEntries(in, entrySize, "GL_NODES");
   tree.nodes.resize(in.Remaining() / entrySize);
   for (Node& node : tree.nodes) {
-    node.x = Fixed(int32_t(int16_t(in.U16())) * 65536);
-    node.y = Fixed(int32_t(int16_t(in.U16())) * 65536);
-    node.dx = int64_t(int16_t(in.U16())) * 65536;
-    node.dy = int64_t(int16_t(in.U16())) * 65536;
-    for (auto& box : node.bbox)
-      for (int16_t& v : box) v = int16_t(in.U16());
+    ReadShortPartition(in, node);
+    ReadNodeBoxes(in, node);
     for (uint32_t& child : node.children)
       child = ChildReference(version == 5 ? in.U32() : in.U16(), version);
   }

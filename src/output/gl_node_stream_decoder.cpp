@@ -38,12 +38,7 @@ void ReadVertices(DecoderInput& in, std::span<const Vertex> mapVertices, Decoded
   tree.mapVertexCount = int32_t(mapCount);
   tree.vertices.assign(mapVertices.begin(), mapVertices.begin() + mapCount);
   tree.vertices.reserve(size_t(mapCount) + added);
-  for (uint32_t i = 0; i < added; ++i) {
-    Vertex v;
-    v.x = Fixed(in.U32());
-    v.y = Fixed(in.U32());
-    tree.vertices.push_back(v);
-  }
+  AppendFixedVertices(in, added, tree.vertices);
 }
 
 void ReadSubsectors(DecoderInput& in, DecodedGLTree& tree) {
@@ -100,13 +95,9 @@ void ReadNodes(DecoderInput& in, int format, DecodedGLTree& tree) {
       node.dx = int32_t(in.U32());
       node.dy = int32_t(in.U32());
     } else {
-      node.x = Fixed(int32_t(int16_t(in.U16())) * 65536);
-      node.y = Fixed(int32_t(int16_t(in.U16())) * 65536);
-      node.dx = int64_t(int16_t(in.U16())) * 65536;
-      node.dy = int64_t(int16_t(in.U16())) * 65536;
+      ReadShortPartition(in, node);
     }
-    for (auto& box : node.bbox)
-      for (int16_t& v : box) v = int16_t(in.U16());
+    ReadNodeBoxes(in, node);
     node.children[0] = in.U32();
     node.children[1] = in.U32();
   }

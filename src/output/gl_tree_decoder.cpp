@@ -30,6 +30,27 @@ void DecoderInput::ExpectEnd() {
   if (Remaining() != 0) Fail("bytes after the last record");
 }
 
+void AppendFixedVertices(DecoderInput& in, size_t count, std::vector<Vertex>& vertices) {
+  for (size_t i = 0; i < count; ++i) {
+    Vertex v;
+    v.x = Fixed(in.U32());
+    v.y = Fixed(in.U32());
+    vertices.push_back(v);
+  }
+}
+
+void ReadShortPartition(DecoderInput& in, Node& node) {
+  node.x = Fixed(int32_t(int16_t(in.U16())) * 65536);
+  node.y = Fixed(int32_t(int16_t(in.U16())) * 65536);
+  node.dx = int64_t(int16_t(in.U16())) * 65536;
+  node.dy = int64_t(int16_t(in.U16())) * 65536;
+}
+
+void ReadNodeBoxes(DecoderInput& in, Node& node) {
+  for (auto& box : node.bbox)
+    for (int16_t& v : box) v = int16_t(in.U16());
+}
+
 void CheckDecodedGLTree(const DecodedGLTree& tree, const std::string& what) {
   auto fail = [&](const std::string& reason) { throw std::runtime_error(what + ": " + reason); };
   size_t vertexCount = tree.vertices.size(), segCount = tree.segs.size();

@@ -48,6 +48,14 @@ class DecoderInput {
   std::string what_;
 };
 
+// Records stored alike by the GL lumps and the streams: `count` added
+// vertices of two 32-bit Fixed coordinates, appended to `vertices`; a node's
+// partition of four signed 16-bit map units (made whole Fixed values); a
+// node's two bounding boxes.
+void AppendFixedVertices(DecoderInput& in, size_t count, std::vector<Vertex>& vertices);
+void ReadShortPartition(DecoderInput& in, Node& node);
+void ReadNodeBoxes(DecoderInput& in, Node& node);
+
 // The references between the records: vertices, partners, subsector ranges
 // and children inside their arrays, and every child node earlier than its
 // parent (nodes are stored in post-order), so that a walk always ends.
