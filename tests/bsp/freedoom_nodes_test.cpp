@@ -8,6 +8,7 @@
 
 #include "driver/map_processor.h"
 #include "support/node_checks.h"
+#include "support/pipeline.h"
 #include "support/run_program.h"
 #include "wad/wad_reader.h"
 
@@ -40,10 +41,7 @@ WadSummary CheckWad(const std::string& name) {
     processor.RunNodeStep(settings);
     std::string out = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
-    int unclosed = 0;
-    for (size_t p = out.find("Unclosed subsector"); p != std::string::npos;
-         p = out.find("Unclosed subsector", p + 1))
-      ++unclosed;
+    int unclosed = CountOccurrences(out, "Unclosed subsector");
     NodeCheckResult result = NodeChecks(map);
     ++summary.maps;
     summary.gapSegs += unclosed;
