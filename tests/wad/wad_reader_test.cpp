@@ -24,6 +24,15 @@ std::string ErrorOpening(const std::string& path) {
   return "opened";
 }
 
+// An archive of empty lumps with these names, written in `dir`; its path.
+std::string EmptyLumpsWad(const TempDir& dir, const std::string& file,
+                          const std::vector<std::string>& names) {
+  WadBuilder builder;
+  for (const std::string& name : names) builder.Add(name);
+  builder.WriteTo(dir.File(file));
+  return dir.File(file);
+}
+
 Bytes WithHeader(Bytes wad, int32_t count, int32_t directory) {
   PutU32(wad.data() + 4, uint32_t(count));
   PutU32(wad.data() + 8, uint32_t(directory));
@@ -110,10 +119,7 @@ TEST(WadReader, MapRecognition) {
   TempDir dir;
   for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.what);
-    WadBuilder builder;
-    for (const auto& name : c.names) builder.Add(name);
-    builder.WriteTo(dir.File("m.wad"));
-    WadReader reader(dir.File("m.wad"));
+    WadReader reader(EmptyLumpsWad(dir, "m.wad", c.names));
     EXPECT_EQ(reader.StartsMap(0), c.startsMap);
     if (c.startsMap) {
       EXPECT_EQ(reader.EndOfMap(0), c.endOfMap);
@@ -143,10 +149,7 @@ TEST(WadReader, GLSetRecognition) {
   TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WadBuilder builder;
-    for (const auto& name : c.names) builder.Add(name);
-    builder.WriteTo(dir.File("g.wad"));
-    WadReader reader(dir.File("g.wad"));
+    WadReader reader(EmptyLumpsWad(dir, "g.wad", c.names));
     EXPECT_EQ(reader.StartsGLSet(0), c.starts);
     if (c.starts) {
       EXPECT_EQ(reader.EndOfGLSet(0), c.end);
