@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "map/gl_tree.h"
+#include "map/light_records.h"
 
 namespace brennic {
 
@@ -119,6 +120,9 @@ struct MapData {
   std::vector<UdmfPair> MapKeys;
   std::vector<PolySpot> PolySpawnSpots;
   std::vector<PolySpot> PolyAnchorSpots;
+  // Filled by the lighting preparation before the bake.
+  std::vector<ThingLight> ThingLights;
+  std::vector<SurfaceLight> SurfaceLights;
   bool HexenSpecials = false;
   bool FromTextMap = false;
   // Set by LoadMap when a line or side names a record that does not exist;

@@ -1,0 +1,25 @@
+// The square lightmap pages and their skylines: texel rectangles are placed
+// lowest first, then leftmost, on the first page with room.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace brennic {
+
+// pageWidth x pageHeight texels, three half floats each, row by row.
+using LightmapPage = std::vector<uint16_t>;
+// The lowest free row of every column of a page.
+using PageSkyline = std::vector<int32_t>;
+
+struct LightmapAtlas {
+  int32_t pageWidth = 0, pageHeight = 0;
+  std::vector<LightmapPage> pages;
+  std::vector<PageSkyline> skylines;
+  int32_t pageCount = 0;
+
+  bool AllocateRect(int32_t w, int32_t h, int32_t& x, int32_t& y, int32_t& page);
+  void AddPage();
+};
+
+}  // namespace brennic

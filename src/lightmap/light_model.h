@@ -1,0 +1,42 @@
+// The direct light at a point: thing lights, the sun through sky surfaces
+// and the area lights of glowing surfaces, each tested for occlusion.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "lightmap/scene_mesh.h"
+#include "map/map_data.h"
+
+namespace brennic {
+
+struct SurfaceEmitter {
+  float distance = 0;
+  float intensity = 0;
+  float red = 0, green = 0, blue = 0;
+  std::vector<Vec3> samples;  // 16 units apart on the surface
+  const Surface* surface = nullptr;
+};
+
+std::vector<SurfaceEmitter> BuildEmitters(const MapData& map, const SceneMesh& scene);
+
+// Cuts a flat's polygon into pieces no wider than `spacing` along any axis;
+// false when it needed no cut (it is then its own only piece).
+bool SplitPiece(const std::vector<Vec3>& polygon, float spacing,
+                std::vector<std::vector<Vec3>>& pieces);
+
+// What LightAt reads; all of it is read-only during a pass except the counter.
+struct LightContext {
+  const MapData& map;
+  const SceneMesh& scene;
+  const std::vector<SurfaceEmitter>& emitters;
+  std::atomic<int32_t>& tracedCount;
+};
+
+// Direct light at p; `surface` null for a probe in the air.
+Vec3 LightAt(const LightContext& context, Vec3 p, const Surface* surface);
+float Contribution(const LightContext& context, const SurfaceEmitter& emitter,
+                   const Surface* surface, Vec3 p);
+
+}  // namespace brennic

@@ -1,0 +1,44 @@
+// The geometry a map's lightmap is baked on: every surface, their triangle
+// soup and the collision mesh over it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "lightmap/collision_mesh.h"
+#include "lightmap/surface.h"
+#include "map/map_data.h"
+
+namespace brennic {
+
+struct RayHit {
+  Vec3 start, end;
+  float fraction = 1;  // 1: no hit
+  const Surface* surface = nullptr;
+  int32_t corners[3] = {0, 0, 0};  // positions in the hit surface's vertices
+  float b = 0, c = 0;              // weights of corners 1 and 2
+};
+
+// Not movable: the collision mesh refers to the soup's lists.
+struct SceneMesh {
+  SceneMesh() = default;
+  SceneMesh(const SceneMesh&) = delete;
+  SceneMesh& operator=(const SceneMesh&) = delete;
+
+  bool AnyHit(Vec3 a, Vec3 b) const { return collision->AnyHit(a, b); }
+  RayHit TraceFirstHit(Vec3 a, Vec3 b) const;
+
+  std::vector<std::unique_ptr<Surface>> surfaces;  // a surface's index is its number
+  std::vector<Vec3> meshVertices;
+  std::vector<int32_t> vertexSurfaceSlot;
+  std::vector<int32_t> triangleIndices;
+  std::vector<int32_t> triangleSurface;
+  std::unique_ptr<CollisionMesh> collision;
+};
+
+// Needs the GL node set and the lighting preparation (sky, side lines, 3D
+// floors). Prints the builder's console lines.
+std::unique_ptr<SceneMesh> BuildSceneMesh(const MapData& map);
+
+}  // namespace brennic
