@@ -3,6 +3,7 @@
 // light in the pages.
 #include "lightmap/lightmap_baker.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +11,17 @@
 #include "lightmap/worker_pool.h"
 
 namespace brennic {
+
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point& start) {
+  auto now = std::chrono::steady_clock::now();
+  double seconds = std::chrono::duration<double>(now - start).count();
+  start = now;
+  return seconds;
+}
+
+}  // namespace
 
 LightContext LightmapBaker::Context() { return {*map, *scene, emitters, tracedCount}; }
 
@@ -23,8 +35,11 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   atlas = LightmapAtlas{};
   atlas.pageWidth = pageWidth;
   atlas.pageHeight = pageHeight;
+  auto clock = std::chrono::steady_clock::now();
   scene = BuildSceneMesh(mapData);
+  timings.scene = SecondsSince(clock);
   emitters = BuildEmitters(mapData, *scene);
+  timings.emitters = SecondsSince(clock);
   WorkerPool pool(threadSetting);
   int32_t surfaceCount = int32_t(scene->surfaces.size());
 
@@ -33,6 +48,7 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   progressCount = 0;
   tracedCount = 0;
   pool.Run(gridWidth * gridHeight, [this](int32_t i) { TraceCell(i); });
+  timings.cells = SecondsSince(clock);
   std::printf("Cells traced: %i \n\n", int(tracedCount));
 
   std::printf("------------- Tracing surfaces -------------\n");
@@ -40,6 +56,7 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   tracedCount = 0;
   PlaceSurfaces();
   pool.Run(surfaceCount, [this](int32_t i) { TraceSurface(i); });
+  timings.surfaces = SecondsSince(clock);
   std::printf("Texels traced: %i \n\n", int(tracedCount));
 
   std::printf("------------- Tracing indirect -------------\n");
@@ -48,6 +65,7 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   tracedCount = 0;
   pool.Run(surfaceCount, [this](int32_t i) { TraceIndirect(i); });
   CombineIndirect();
+  timings.indirect = SecondsSince(clock);
   std::printf("Texels traced: %i \n\n", int(tracedCount));
 }
 

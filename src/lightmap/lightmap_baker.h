@@ -23,6 +23,11 @@ struct LightCell {
   std::vector<Vec3> samples;  // layer * 256 + iy * 16 + ix
 };
 
+// Wall-clock seconds of the bake's stages, for the benchmarks.
+struct BakeTimings {
+  double scene = 0, emitters = 0, cells = 0, surfaces = 0, indirect = 0;
+};
+
 class LightmapBaker {
  public:
   // Needs the GL node set and PrepareLighting. The result depends only on
@@ -44,6 +49,7 @@ class LightmapBaker {
   int32_t progressCount = 0;
   int32_t multisample = 1;
   int32_t threadSetting = 0;
+  BakeTimings timings;
 
  private:
   LightContext Context();
