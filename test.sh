@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the suite three times (Release; AddressSanitizer + UndefinedBehaviorSanitizer;
-# ThreadSanitizer, limited to the lightmap tests) and runs it in each. Installs what a fresh Debian machine lacks.
+# ThreadSanitizer, limited to the lightmap tests) and runs it in each.
+# Installs what a fresh Debian machine lacks.
 set -euo pipefail
 cd "$(dirname "$0")"
 
