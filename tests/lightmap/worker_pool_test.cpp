@@ -79,7 +79,7 @@ TEST(WorkerPool, EachWorkerHasItsOwnZeroedScratchBuffer) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     std::vector<Vec3*> buffers(3, nullptr);
-    std::vector<bool> zeroed(3, false);
+    std::vector<int> zeroed(3, 0);  // not vector<bool>: the threads write neighbouring flags
     std::latch allRunning(3);  // all buffers live at once, so their addresses differ
     WorkerPool(3).Run(3, [&](int32_t i) {
       Vec3* scratch = ScratchBuffer();
@@ -89,7 +89,7 @@ TEST(WorkerPool, EachWorkerHasItsOwnZeroedScratchBuffer) {
       if (scratch) std::fill(scratch, scratch + entries, Vec3{1, 2, 3});
       allRunning.arrive_and_wait();
     });
-    EXPECT_EQ(zeroed, std::vector<bool>(3, true));
+    EXPECT_EQ(zeroed, std::vector<int>(3, 1));
     std::sort(buffers.begin(), buffers.end());
     EXPECT_NE(buffers[0], nullptr);
     EXPECT_TRUE(std::adjacent_find(buffers.begin(), buffers.end()) == buffers.end());
