@@ -135,7 +135,8 @@ TEST(LightmapLump, SmallBakeDecodesFieldByField) {
   // Floor last vertex to first, wall 0 2 3 1, ceiling first to last.
   std::vector<float> expected;
   auto add = [&](int32_t surface, std::initializer_list<int32_t> order) {
-    for (int32_t k : order) expected.insert(expected.end(), {CoordU(surface, k), CoordV(surface, k)});
+    for (int32_t k : order)
+      expected.insert(expected.end(), {CoordU(surface, k), CoordV(surface, k)});
   };
   add(0, {2, 1, 0});
   add(2, {0, 2, 3, 1});
@@ -221,8 +222,9 @@ TEST(LightmapLump, ContentMustStayBelowTwoToThe31) {
       CheckLightmapLimits(size, int64_t(pages), 1024, 0, 0);
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), "Lightmap too large: the LIGHTMAP lump would hold " +
-                                           std::to_string(size) + " bytes, it must stay below 2^31");
+      EXPECT_EQ(std::string(e.what()),
+                "Lightmap too large: the LIGHTMAP lump would hold " + std::to_string(size) +
+                    " bytes, it must stay below 2^31");
     }
   }
   EXPECT_EQ(LightmapContentSize(0, 0, 0, 0, 1024, 2), 28u + 12582912u);
