@@ -4,6 +4,7 @@
 // program compiles both into maps that read back with sound node trees.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -126,6 +127,48 @@ TEST(ExampleWad, FirstMapCarriesEveryKindOfLightAndGeometry) {
   }
   EXPECT_GE(glowingFloors, 1);
   EXPECT_GE(slopes, 1);
+}
+
+struct Point {
+  double x, y;
+};
+
+Point At(const MapData& map, int32_t vertex) {
+  const Vertex& v = map.VertexList[size_t(vertex)];
+  return {v.x / 65536.0, v.y / 65536.0};
+}
+
+// Even-odd test over the lines that have `sector` on one side only.
+bool InSector(const MapData& map, Point p, int32_t sector) {
+  bool inside = false;
+  for (const Linedef& l : map.LineList) {
+    const int32_t front = map.SideList[size_t(l.sidefront)].sector;
+    const int32_t back = l.sideback < 0 ? -1 : map.SideList[size_t(l.sideback)].sector;
+    if ((front == sector) == (back == sector)) continue;
+    const Point a = At(map, l.v1), b = At(map, l.v2);
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+      inside = !inside;
+  }
+  return inside;
+}
+
+// A wall drawn the wrong way round would be lit from outside its room.
+TEST(ExampleWad, FirstMapLinesFaceTheirSectors) {
+  TempDir dir;
+  const MapData map = ReadMap(WriteExampleWad(dir), "MAP01");
+  for (size_t i = 0; i < map.LineList.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i));
+    const Linedef& l = map.LineList[i];
+    const Point a = At(map, l.v1), b = At(map, l.v2);
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const Point mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    const Point right{mid.x + (b.y - a.y) / length, mid.y - (b.x - a.x) / length};
+    const Point left{mid.x - (b.y - a.y) / length, mid.y + (b.x - a.x) / length};
+    EXPECT_TRUE(InSector(map, right, map.SideList[size_t(l.sidefront)].sector));
+    if (l.sideback >= 0) {
+      EXPECT_TRUE(InSector(map, left, map.SideList[size_t(l.sideback)].sector));
+    }
+  }
 }
 
 // The control sector of the 3D floor lies apart from the rooms; the sector
