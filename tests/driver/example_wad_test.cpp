@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -75,7 +76,9 @@ const Sector& FrontSector(const MapData& map, const Linedef& line) {
   return map.SectorList[size_t(map.SideList[size_t(line.sidefront)].sector)];
 }
 
-bool IsSky(const Sector& s) { return std::string_view(s.ceilingpic, 6) == "F_SKY1"; }
+bool IsSky(const Sector& s) {
+  return std::string_view(s.ceilingpic, strnlen(s.ceilingpic, 8)) == "F_SKY1";
+}
 
 TEST(ExampleWad, FirstMapCarriesEveryKindOfLightAndGeometry) {
   TempDir dir;
