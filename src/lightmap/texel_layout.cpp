@@ -91,10 +91,10 @@ void LayoutSurface(Surface& s, int32_t sampleSize, int32_t pageWidth, int32_t pa
 void ComputeLightmapCoords(Surface& s, int32_t pageWidth, int32_t pageHeight) {
   const Vec3& lo = s.bounds.min;
   float atlasX = float(s.atlasX), atlasY = float(s.atlasY);
-  for (int32_t k = 0; k < s.vertexCount; ++k) {
-    Vec3 offset = s.vertices[size_t(k)] - lo;
-    s.lightmapCoords[size_t(2 * k)] = (Dot(offset, s.projU) + atlasX + 0.5f) / float(pageWidth);
-    s.lightmapCoords[size_t(2 * k + 1)] = (Dot(offset, s.projV) + atlasY + 0.5f) / float(pageHeight);
+  for (size_t k = 0; k < size_t(s.vertexCount); ++k) {
+    Vec3 offset = s.vertices[k] - lo;
+    s.lightmapCoords[2 * k] = (Dot(offset, s.projU) + atlasX + 0.5f) / float(pageWidth);
+    s.lightmapCoords[2 * k + 1] = (Dot(offset, s.projV) + atlasY + 0.5f) / float(pageHeight);
   }
 }
 

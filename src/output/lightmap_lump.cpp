@@ -68,19 +68,6 @@ void CheckField16(int64_t value, const std::string& what) {
                              ", the LIGHTMAP lump holds at most 65535");
 }
 
-void CheckLimits(const LightmapBaker& baker, const LumpCounts& counts) {
-  CheckField16(baker.atlas.pageCount, "page count");
-  CheckField16(baker.pageWidth, "page size");
-  CheckField16(baker.gridWidth, "grid width");
-  CheckField16(baker.gridHeight, "grid height");
-  uint64_t size = LightmapContentSize(baker.cells.size(), counts.samples, counts.surfaces,
-                                      counts.coordinates, uint64_t(baker.pageWidth),
-                                      uint64_t(baker.atlas.pageCount));
-  if (size >= kContentLimit)
-    throw std::runtime_error("Lightmap too large: the LIGHTMAP lump would hold " +
-                             std::to_string(size) + " bytes, it must stay below 2^31");
-}
-
 // Fields narrower than the value keep its low bits (two's complement).
 uint16_t Low16(int32_t v) { return uint16_t(uint32_t(v)); }
 
@@ -149,10 +136,24 @@ uint64_t LightmapContentSize(uint64_t cells, uint64_t samples, uint64_t surfaces
          6 * pageSide * pageSide * pages;
 }
 
+void CheckLightmapLimits(uint64_t contentBytes, int64_t pageCount, int64_t pageSize,
+                         int64_t gridWidth, int64_t gridHeight) {
+  CheckField16(pageCount, "page count");
+  CheckField16(pageSize, "page size");
+  CheckField16(gridWidth, "grid width");
+  CheckField16(gridHeight, "grid height");
+  if (contentBytes >= kContentLimit)
+    throw std::runtime_error("Lightmap too large: the LIGHTMAP lump would hold " +
+                             std::to_string(contentBytes) + " bytes, it must stay below 2^31");
+}
+
 void WriteLightmapLump(const LightmapBaker& baker, WadWriter& out) {
   const auto& surfaces = SurfacesOf(baker);
   LumpCounts counts = CountContent(baker);
-  CheckLimits(baker, counts);
+  CheckLightmapLimits(LightmapContentSize(baker.cells.size(), counts.samples, counts.surfaces,
+                                          counts.coordinates, uint64_t(baker.pageWidth),
+                                          uint64_t(baker.atlas.pageCount)),
+                      baker.atlas.pageCount, baker.pageWidth, baker.gridWidth, baker.gridHeight);
 
   ByteSink sink;
   sink.bytes.reserve(size_t(LightmapContentSize(baker.cells.size(), counts.samples,
