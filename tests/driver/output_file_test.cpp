@@ -7,6 +7,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -228,6 +229,20 @@ TEST(OutputFile, ReplacedFileKeepsModeAndOwner) {
 TEST(OutputFile, DevicesAndPipesAreWrittenDirectly) {
   TempDir dir;
   TwoMapWad().WriteTo(dir.File("in.wad"));
+  // A build that renamed over devices would replace the machine's own
+  // /dev/null: try it first on private copies of the two devices, where the
+  // process may make them.
+  if (mknod(dir.File("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+      mknod(dir.File("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+    EXPECT_EQ(RunProgram({"-t", "-o", "null", "in.wad"}, dir.path()).status, 0);
+    EXPECT_EQ(RunProgram({"-t", "-o", "full", "in.wad"}, dir.path()).status, 20);
+    ASSERT_TRUE(S_ISCHR(Status(dir.File("null")).st_mode) &&
+                S_ISCHR(Status(dir.File("full")).st_mode))
+        << "a device was replaced; /dev is left alone";
+    ASSERT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"full", "in.wad", "null"}));
+    fs::remove(dir.File("null"));
+    fs::remove(dir.File("full"));
+  }
   const auto devBefore = DirectoryEntries("/dev");
 
   ProgramResult r = RunProgram({"-t", "-o", "/dev/null", "in.wad"}, dir.path());
