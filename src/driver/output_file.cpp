@@ -69,6 +69,7 @@ std::string TemporaryName(const std::string& finalName) {
 }
 
 OutputFile::OutputFile(const std::string& finalName) {
+  if (finalName.empty()) FailOpen(finalName, ENOENT);
   targetName_ = FollowLinks(finalName, replaced_);
   // No temporary file beside a device, and no rename over one.
   if (replaced_ && !S_ISREG(replaced_->st_mode))
@@ -109,21 +110,21 @@ void OutputFile::CreateTemporary() {
     // writing, try the next.
     if (fd < 0 && (errno != EEXIST || k + 1 == kMaxTemporaryNames)) FailOpen(writingName_, errno);
   }
-  removeTemporary_ = true;
+  // The destructor does not run for a constructor that fails: clean up here.
+  auto fail = [&](int error) {
+    close(fd);
+    if (metadataFd_ >= 0) close(metadataFd_);
+    metadataFd_ = -1;
+    unlink(writingName_.c_str());
+    FailOpen(writingName_, error);
+  };
   if (replaced_) {
     metadataFd_ = dup(fd);
-    if (metadataFd_ < 0) {
-      const int error = errno;
-      close(fd);
-      FailOpen(writingName_, error);
-    }
+    if (metadataFd_ < 0) fail(errno);
   }
   stream_ = fdopen(fd, "wb");
-  if (!stream_) {
-    const int error = errno;
-    close(fd);
-    FailOpen(writingName_, error);
-  }
+  if (!stream_) fail(errno);
+  removeTemporary_ = true;
 }
 
 std::FILE* OutputFile::TakeStream() {
