@@ -428,5 +428,21 @@ TEST(SceneMesh, SubsectorOfFewerThanThreeSegsHasNoFlats) {
   EXPECT_EQ(ConsoleCount(scene.out, "Surfaces total: "), 4);
 }
 
+// The lightmap step still runs on a map the loader found incomplete; with no
+// vertices there is nothing to build, and nothing may be read out of range.
+TEST(SceneMesh, IncompleteMapGivesAnEmptyScene) {
+  MapBuilder m;
+  m.Room(0, 0, 256, 256);
+  std::vector<Lump> lumps = m.DoomLumps();
+  for (Lump& lump : lumps)
+    if (lump.name == "VERTEXES") lump.data.clear();
+  LitMap lit = LightLumps(lumps);
+  ASSERT_FALSE(lit.map.IsComplete());
+  ASSERT_FALSE(lit.map.LineList.empty());
+  LitScene scene = BuildScene(lit.map);
+  EXPECT_TRUE(scene.scene->surfaces.empty());
+  EXPECT_EQ(ConsoleCount(scene.out, "Surfaces total: "), 0);
+}
+
 }  // namespace
 }  // namespace brennic::test
