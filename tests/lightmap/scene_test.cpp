@@ -14,6 +14,7 @@
 #include "support/fixture_map.h"
 #include "support/lit_map.h"
 #include "support/map_builder.h"
+#include "support/udmf_builder.h"
 
 namespace brennic::test {
 namespace {
@@ -352,6 +353,31 @@ TEST(SceneMesh, ThreeDFloorGetsItsTopUndersideAndOuterSide) {
   }
   EXPECT_FALSE(s.Flats(SurfaceKind::Ceiling, r.sectors[0])[0]->isSky);
   EXPECT_TRUE(s.Flats(SurfaceKind::Floor, r.sectors[1], t.control).empty());
+}
+
+// The same map read as UDMF: the line special and the sector id come from
+// the reader, in a namespace with line specials.
+TEST(SceneMesh, ThreeDFloorFromATextMap) {
+  ThreeDFloor t = ThreeDFloorMap();
+  UdmfBuilder b = UdmfFromMap(t.r.m, "\"Orvane\"");
+  int specialLine = 0;
+  for (size_t i = 0; i < t.r.m.lines.size(); ++i)
+    if (t.r.m.lines[i].special == 160) specialLine = int(i);
+  b.Nth("linedef", specialLine).Set("arg0", "7").Set("arg3", "1");
+  b.Nth("sector", t.r.sectors[0]).Set("id", "7");
+  LitMap lit = LightLumps(b.Lumps());
+  LitScene scene = BuildScene(lit.map);
+  EXPECT_TRUE(lit.map.SectorList[size_t(t.control)].controlSector3D);
+  EXPECT_EQ(lit.map.SectorList[size_t(t.r.sectors[0])].floors3D,
+            (std::vector<int32_t>{int32_t(t.control)}));
+  int outerSides = 0, tops = 0;
+  for (const auto& s : scene.scene->surfaces) {
+    if (s->controlSector != t.control) continue;
+    outerSides += s->kind == SurfaceKind::MiddleWall;
+    tops += s->kind == SurfaceKind::Floor;
+  }
+  EXPECT_EQ(outerSides, 1);
+  EXPECT_GT(tops, 0);
 }
 
 TEST(SceneMesh, ThreeDFloorOnBothSidesOfALineHasNoSideThere) {
