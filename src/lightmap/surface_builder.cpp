@@ -44,6 +44,12 @@ void AddWall(SceneMesh& scene, int32_t side, SurfaceKind kind, const std::array<
   if (WallPlane(*wall)) scene.surfaces.push_back(std::move(wall));
 }
 
+// An incomplete map, or one copied through for its bad references, has no
+// GL vertex list for its lines to index.
+bool HasVertex(const MapData& map, int32_t index) {
+  return index >= 0 && size_t(index) < map.GLVertexList.size();
+}
+
 bool Contains(const std::vector<int32_t>& list, int32_t value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -66,6 +72,7 @@ void BuildSideSurfaces(const MapData& map, SceneMesh& scene, int32_t sideIndex) 
   if (f.controlSector3D) return;
 
   const Linedef& line = map.LineList[size_t(side.line)];
+  if (!HasVertex(map, line.v1) || !HasVertex(map, line.v2)) return;
   Vec2 v1 = VertexPosition(map, line.v1), v2 = VertexPosition(map, line.v2);
   bool isFront = line.sidefront == sideIndex;
   Vec2 p1 = isFront ? v1 : v2, p2 = isFront ? v2 : v1;
