@@ -49,6 +49,7 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   tracedCount = 0;
   pool.Run(gridWidth * gridHeight, [this](int32_t i) { TraceCell(i); });
   timings.cells = SecondsSince(clock);
+  timings.cellsTraced = tracedCount;
   std::printf("Cells traced: %i \n\n", int(tracedCount));
 
   std::printf("------------- Tracing surfaces -------------\n");
@@ -57,6 +58,7 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   PlaceSurfaces();
   pool.Run(surfaceCount, [this](int32_t i) { TraceSurface(i); });
   timings.surfaces = SecondsSince(clock);
+  timings.texelsTraced = tracedCount;
   std::printf("Texels traced: %i \n\n", int(tracedCount));
 
   std::printf("------------- Tracing indirect -------------\n");
@@ -66,6 +68,7 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   pool.Run(surfaceCount, [this](int32_t i) { TraceIndirect(i); });
   CombineIndirect();
   timings.indirect = SecondsSince(clock);
+  timings.indirectTraced = tracedCount;
   std::printf("Texels traced: %i \n\n", int(tracedCount));
 }
 

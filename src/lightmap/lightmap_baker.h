@@ -23,9 +23,11 @@ struct LightCell {
   std::vector<Vec3> samples;  // layer * 256 + iy * 16 + ix
 };
 
-// Wall-clock seconds of the bake's stages, for the benchmarks.
+// Wall-clock seconds of the bake's stages and what each pass traced, for
+// the benchmarks.
 struct BakeTimings {
   double scene = 0, emitters = 0, cells = 0, surfaces = 0, indirect = 0;
+  int32_t cellsTraced = 0, texelsTraced = 0, indirectTraced = 0;
 };
 
 class LightmapBaker {
