@@ -24,8 +24,12 @@
 // 2^-16 M on every separating axis; then it lies inside every box that holds
 // the leaf box by more than the test's rounding, and the test passes there.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lightmap/collision_mesh.h"
 #include "lightmap/segment_tests.h"
@@ -132,12 +136,13 @@ inline bool InsideBy(const TraceSegment& segment, Vec3 centre, Vec3 e, float mar
          std::fabs(d.x * h.y - d.y * h.x) <= e.x * a.y + e.y * a.x - margin * (a.x + a.y);
 }
 
-// Whether a segment whose own test and triangle test passed on the
-// primitive's leaf also overlaps every box above it.
+// Whether the segment overlaps every box from the primitive's leaf up to
+// the root.
 inline bool Confirmed(const CollisionMesh& mesh, const TraceSegment& segment,
                       const WidePrimitive& tri, float margin) {
   return InsideBy(segment, tri.centre, tri.half, margin) ||
-         OverlapsPath(mesh, segment, mesh.parents[size_t(tri.leaf)]);
+         (SegmentOverlapsBox(segment, tri.centre, tri.half) &&
+          OverlapsPath(mesh, segment, mesh.parents[size_t(tri.leaf)]));
 }
 
 // M of the bound above for the segment from a to b; not finite, or beyond
@@ -152,56 +157,79 @@ bool Searchable(const WideTree& wide, float extent) {
 }
 
 inline Float4 Splat(float value) { return Float4{value, value, value, value}; }
+#if defined(__SSE2__)
+inline Float4 Min(Float4 a, Float4 b) { return Float4(_mm_min_ps(__m128(a), __m128(b))); }
+inline Float4 Max(Float4 a, Float4 b) { return Float4(_mm_max_ps(__m128(a), __m128(b))); }
+inline int LaneMask(Float4 enter, Float4 leave) {
+  return _mm_movemask_ps(_mm_cmple_ps(__m128(enter), __m128(leave)));
+}
+#else
 inline Float4 Min(Float4 a, Float4 b) { return a < b ? a : b; }
 inline Float4 Max(Float4 a, Float4 b) { return a > b ? a : b; }
+inline int LaneMask(Float4 enter, Float4 leave) {
+  int mask = 0;
+  for (int i = 0; i < 4; ++i) mask |= enter[i] <= leave[i] ? 1 << i : 0;
+  return mask;
+}
+#endif
 
-// The segment a + t d for the slab tests, t in fractions of the segment.
+// The segment a + t d for the slab tests, t in fractions of the segment,
+// against boxes widened by `widening` on every side. The widening is folded
+// into the origin: the near plane lo - w is met at (lo - (a + w)) / d on an
+// axis where d is positive.
 struct SlabRay {
-  SlabRay(Vec3 a, Vec3 d, float widening) : widening(Splat(widening)) {
+  SlabRay(Vec3 a, Vec3 d, float widening) {
     for (int axis = 0; axis < 3; ++axis) {
       // A zero component would make 0 x infinity; a tiny one moves the
       // segment by nothing the widening does not cover.
       float component = d[axis];
       if (std::fabs(component) < 1e-20f) component = std::copysign(1e-20f, component);
-      origin[axis] = Splat(a[axis]);
+      const bool backward = component < 0;
+      nearSide[axis] = backward ? 1 : 0;
+      nearOrigin[axis] = Splat(backward ? a[axis] - widening : a[axis] + widening);
+      farOrigin[axis] = Splat(backward ? a[axis] + widening : a[axis] - widening);
       inverse[axis] = Splat(1.0f / component);
-      backward[axis] = component < 0;
     }
   }
-  Float4 widening;
-  Float4 origin[3], inverse[3];
-  bool backward[3];
+  int nearSide[3];
+  Float4 nearOrigin[3], farOrigin[3], inverse[3];
 };
 
-struct ChildOrder {
-  int count = 0;
-  int slot[4];
-  float enter[4], leave[4];
-};
-
-// The children whose boxes the segment enters before `limit`, nearest first.
-inline ChildOrder EnteredChildren(const WideNode& node, const SlabRay& ray, float limit) {
-  Float4 enter = Splat(-kSlack), leave = Splat(limit);
+// The children whose boxes the segment enters at or before `limit` (bit i
+// for child i), with the fractions where it enters and leaves each box.
+inline int EnteredChildren(const WideNode& node, const SlabRay& ray, float limit, Float4& enter,
+                           Float4& leave) {
+  enter = Splat(-kSlack);
+  leave = Splat(limit);
   for (int axis = 0; axis < 3; ++axis) {
-    const Float4 lo = node.lo[axis] - ray.widening, hi = node.hi[axis] + ray.widening;
-    const Float4& nearPlane = ray.backward[axis] ? hi : lo;
-    const Float4& farPlane = ray.backward[axis] ? lo : hi;
-    enter = Max(enter, (nearPlane - ray.origin[axis]) * ray.inverse[axis]);
-    leave = Min(leave, (farPlane - ray.origin[axis]) * ray.inverse[axis]);
+    const int nearSide = ray.nearSide[axis];
+    enter = Max(enter, (node.bounds[nearSide][axis] - ray.nearOrigin[axis]) * ray.inverse[axis]);
+    leave = Min(leave, (node.bounds[1 - nearSide][axis] - ray.farOrigin[axis]) * ray.inverse[axis]);
   }
-  ChildOrder order;
-  for (int i = 0; i < 4; ++i) {
-    if (!(enter[i] <= leave[i])) continue;
+  return LaneMask(enter, leave);
+}
+
+// The inner children of `mask`, nearest first.
+struct InnerOrder {
+  int count = 0;
+  int32_t child[4];
+  float enter[4];
+};
+
+inline InnerOrder SortInner(const WideNode& node, int mask, const Float4& enter) {
+  InnerOrder order;
+  while (mask) {
+    const int i = std::countr_zero(unsigned(mask));
+    mask &= mask - 1;
+    const float e = enter[i];
     int at = order.count++;
-    while (at > 0 && order.enter[at - 1] > enter[i]) {
-      order.slot[at] = order.slot[at - 1];
+    while (at > 0 && order.enter[at - 1] > e) {
+      order.child[at] = order.child[at - 1];
       order.enter[at] = order.enter[at - 1];
-      order.leave[at] = order.leave[at - 1];
       --at;
     }
-    order.slot[at] = i;
-    order.enter[at] = enter[i];
-    order.leave[at] = leave[i];
+    order.child[at] = node.child[i];
+    order.enter[at] = e;
   }
   return order;
 }
@@ -220,26 +248,31 @@ class AnyHitSearch {
     if (wide.root < 0) return Blocks(~wide.root);
     int32_t stack[kStackSize];
     int top = 0;
-    stack[top++] = wide.root;
-    while (top > 0) {
-      const WideNode& node = wide.nodes[size_t(stack[--top])];
-      const ChildOrder order = EnteredChildren(node, ray_, 1 + kSlack);
-      for (int i = 0; i < order.count; ++i) {
-        const int32_t child = node.child[order.slot[i]];
-        if (child < 0 && Blocks(~child)) return true;
+    int32_t current = wide.root;
+    for (;;) {
+      const WideNode& node = wide.nodes[size_t(current)];
+      Float4 enter, leave;
+      const int mask = EnteredChildren(node, ray_, 1 + kSlack, enter, leave);
+      for (int leaves = mask & node.leafMask; leaves; leaves &= leaves - 1) {
+        if (Blocks(~node.child[std::countr_zero(unsigned(leaves))])) return true;
       }
-      for (int i = order.count - 1; i >= 0; --i) {
-        const int32_t child = node.child[order.slot[i]];
-        if (child >= 0) stack[top++] = child;
+      const int inner = mask & ~node.leafMask;
+      if (inner == 0) {
+        if (top == 0) return false;
+        current = stack[--top];
+      } else if ((inner & (inner - 1)) == 0) {
+        current = node.child[std::countr_zero(unsigned(inner))];
+      } else {
+        const InnerOrder order = SortInner(node, inner, enter);
+        for (int i = order.count - 1; i > 0; --i) stack[top++] = order.child[i];
+        current = order.child[0];
       }
     }
-    return false;
   }
 
  private:
   bool Blocks(int32_t primitive) const {
     const WidePrimitive& tri = mesh_.wide.primitives[size_t(primitive)];
-    if (!SegmentOverlapsBox(segment_, tri.centre, tri.half)) return false;
     SegmentTriangleHit hit;
     return HitsTriangle(segment_.start, dir_, tri, hit) && hit.t < 1 &&
            Confirmed(mesh_, segment_, tri, margin_);
@@ -259,16 +292,44 @@ struct Chunk {
   Vec3 dir;  // segment.end - segment.start
 };
 
+// Storage for a chunk that is filled only when the chunk is first needed.
+union ChunkSlot {
+  ChunkSlot() {}
+  Chunk chunk;
+};
+
+// The chunks of a segment, each worked out, by the plain walk's rule, when
+// first asked for: most searches end in the first few.
+class ChunkList {
+ public:
+  ChunkList(Vec3 a, Vec3 d, float len, float chunk) : a_(a), d_(d), len_(len), chunk_(chunk) {}
+
+  // Whether the segment has a chunk k (none beyond kChunkCapacity).
+  bool Has(int k) {
+    while (count_ <= k && count_ < kChunkCapacity && len_ > pos_) {
+      Chunk& next = chunks_[count_++].chunk;
+      next.f = pos_ / len_;
+      pos_ = pos_ + chunk_;
+      next.e = std::min(len_, pos_) / len_;
+      next.segment = MakeTraceSegment(a_ + next.f * d_, a_ + next.e * d_);
+      next.dir = next.segment.end - next.segment.start;
+    }
+    return k < count_;
+  }
+  const Chunk& operator[](int k) const { return chunks_[k].chunk; }
+
+ private:
+  Vec3 a_, d_;
+  float len_, chunk_;
+  float pos_ = 0;
+  int count_ = 0;
+  ChunkSlot chunks_[kChunkCapacity];
+};
+
 class FirstHitSearch {
  public:
-  FirstHitSearch(const CollisionMesh& mesh, Vec3 a, Vec3 d, float extent, const Chunk* chunks,
-                 int count)
-      : mesh_(mesh),
-        margin_(extent * kMarginShare),
-        ray_(a, d, margin_),
-        chunks_(chunks),
-        count_(count),
-        bestChunk_(count) {}
+  FirstHitSearch(const CollisionMesh& mesh, Vec3 a, Vec3 d, float extent, ChunkList& chunks)
+      : mesh_(mesh), margin_(extent * kMarginShare), ray_(a, d, margin_), chunks_(chunks) {}
 
   TriangleHit Run() {
     const WideTree& wide = mesh_.wide;
@@ -278,7 +339,7 @@ class FirstHitSearch {
       Walk();
     }
     TriangleHit best;
-    if (bestChunk_ == count_) return best;
+    if (bestChunk_ == kNone) return best;
     const Chunk& chunk = chunks_[bestChunk_];
     best.fraction = (1 - bestT_) * chunk.f + bestT_ * chunk.e;
     best.triangle = mesh_.nodes[size_t(mesh_.wide.primitives[size_t(bestPrimitive_)].leaf)]
@@ -290,32 +351,46 @@ class FirstHitSearch {
   }
 
  private:
+  static constexpr int kNone = kChunkCapacity;
+
   struct Pending {
     int32_t node;
     float enter;
   };
 
   // No chunk after the best one can matter.
-  float Limit() const { return bestChunk_ == count_ ? 1 + kSlack : chunks_[bestChunk_].e + kSlack; }
+  float Limit() const { return bestChunk_ == kNone ? 1 + kSlack : chunks_[bestChunk_].e + kSlack; }
 
   void Walk() {
     const WideTree& wide = mesh_.wide;
     Pending stack[kStackSize];
     int top = 0;
-    stack[top++] = {wide.root, -kSlack};
-    while (top > 0) {
-      const Pending pending = stack[--top];
-      if (pending.enter > Limit()) continue;
-      const WideNode& node = wide.nodes[size_t(pending.node)];
-      const ChildOrder order = EnteredChildren(node, ray_, Limit());
-      for (int i = 0; i < order.count; ++i) {
-        const int32_t child = node.child[order.slot[i]];
-        if (child < 0) Consider(~child, order.enter[i], order.leave[i]);
+    Pending current{wide.root, -kSlack};
+    for (;;) {
+      if (current.enter <= Limit()) {
+        const WideNode& node = wide.nodes[size_t(current.node)];
+        Float4 enter, leave;
+        const int mask = EnteredChildren(node, ray_, Limit(), enter, leave);
+        for (int leaves = mask & node.leafMask; leaves; leaves &= leaves - 1) {
+          const int i = std::countr_zero(unsigned(leaves));
+          Consider(~node.child[i], enter[i], leave[i]);
+        }
+        const int inner = mask & ~node.leafMask;
+        if (inner != 0) {
+          if ((inner & (inner - 1)) == 0) {
+            const int i = std::countr_zero(unsigned(inner));
+            current = {node.child[i], enter[i]};
+          } else {
+            const InnerOrder order = SortInner(node, inner, enter);
+            for (int i = order.count - 1; i > 0; --i)
+              stack[top++] = {order.child[i], order.enter[i]};
+            current = {order.child[0], order.enter[0]};
+          }
+          continue;
+        }
       }
-      for (int i = order.count - 1; i >= 0; --i) {
-        const int32_t child = node.child[order.slot[i]];
-        if (child >= 0) stack[top++] = {child, order.enter[i]};
-      }
+      if (top == 0) return;
+      current = stack[--top];
     }
   }
 
@@ -323,11 +398,10 @@ class FirstHitSearch {
   // its widened box from `enter` to `leave`, where it counts.
   void Consider(int32_t primitive, float enter, float leave) {
     const WidePrimitive& tri = mesh_.wide.primitives[size_t(primitive)];
-    for (int k = 0; k < count_ && k <= bestChunk_; ++k) {
+    for (int k = 0; k <= bestChunk_ && chunks_.Has(k); ++k) {
       const Chunk& chunk = chunks_[k];
       if (chunk.e < enter - kSlack) continue;
       if (chunk.f > leave + kSlack) return;
-      if (!SegmentOverlapsBox(chunk.segment, tri.centre, tri.half)) continue;
       SegmentTriangleHit hit;
       if (!HitsTriangle(chunk.segment.start, chunk.dir, tri, hit) || !(hit.t < 1)) continue;
       // In the best chunk itself only a nearer hit, or an equal one met
@@ -347,9 +421,8 @@ class FirstHitSearch {
   const CollisionMesh& mesh_;
   const float margin_;
   const SlabRay ray_;
-  const Chunk* chunks_;
-  int count_;
-  int bestChunk_;  // count_: none yet
+  ChunkList& chunks_;
+  int bestChunk_ = kNone;
   float bestT_ = 1;
   // Primitives are numbered in the left-first walk's order.
   int32_t bestPrimitive_ = INT32_MAX;
@@ -372,22 +445,10 @@ TriangleHit CollisionMesh::FirstHit(Vec3 a, Vec3 b) const {
   const float len = FastLength(d);
   const float chunk = std::max(len / kMaxChunks, kMinChunkLength);
   const float extent = Extent(wide, a, b);
-  if (Searchable(wide, extent)) {
-    Chunk chunks[kChunkCapacity];
-    int count = 0;
-    float pos = 0;
-    while (len > pos && count < kChunkCapacity) {
-      Chunk& next = chunks[count++];
-      next.f = pos / len;
-      pos = pos + chunk;
-      next.e = std::min(len, pos) / len;
-      next.segment = MakeTraceSegment(a + next.f * d, a + next.e * d);
-      next.dir = next.segment.end - next.segment.start;
-    }
-    if (!(len > pos)) {
-      if (count == 0) return best;
-      return FirstHitSearch(*this, a, d, extent, chunks, count).Run();
-    }
+  // A finite segment has at most 22 chunks: chunk is at least len / 20.
+  if (Searchable(wide, extent) && len / chunk <= 24) {
+    ChunkList chunks(a, d, len, chunk);
+    return FirstHitSearch(*this, a, d, extent, chunks).Run();
   }
   float pos = 0;
   while (len > pos) {

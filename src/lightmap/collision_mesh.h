@@ -42,8 +42,9 @@ using Float4 = float __attribute__((vector_size(16)));
 // marks an unused slot, whose box lies far outside any segment's reach.
 struct alignas(64) WideNode {
   static constexpr int32_t kNoChild = INT32_MIN;
-  Float4 lo[3], hi[3];  // per axis x, y, z
+  Float4 bounds[2][3];  // [0] the boxes' minima, [1] their maxima; per axis x, y, z
   int32_t child[4];
+  int32_t leafMask;  // bit i set: child i is a primitive
 };
 
 // One triangle of the soup as the segment test uses it: corner 0 and the

@@ -94,12 +94,16 @@ class WideBuilder {
       // Unused slots hold a point box far beyond every segment.
       const Box box = i < count ? parts[i].box : Box{{1e30f, 1e30f, 1e30f}, {1e30f, 1e30f, 1e30f}};
       for (int axis = 0; axis < 3; ++axis) {
-        node.lo[axis][i] = box.lo[axis];
-        node.hi[axis][i] = box.hi[axis];
+        node.bounds[0][axis][i] = box.lo[axis];
+        node.bounds[1][axis][i] = box.hi[axis];
       }
       node.child[i] = WideNode::kNoChild;
     }
-    for (int i = 0; i < count; ++i) node.child[i] = BuildChild(parts[i], depth + 1);
+    node.leafMask = 0;
+    for (int i = 0; i < count; ++i) {
+      node.child[i] = BuildChild(parts[i], depth + 1);
+      if (node.child[i] < 0) node.leafMask |= 1 << i;
+    }
     tree_.nodes[index] = node;
     return index;
   }
