@@ -97,25 +97,6 @@ void PlainFirstHit(const CollisionMesh& mesh, const TraceSegment& segment, int32
 
 // ----- The wide tree.
 
-// SegmentHitsTriangle with the edges taken from the primitive; `dir` is
-// end - start of the segment.
-inline bool HitsTriangle(Vec3 start, Vec3 dir, const WidePrimitive& tri, SegmentTriangleHit& hit) {
-  const Vec3 p = Cross(dir, tri.e2);
-  const float det = Dot(tri.e1, p);
-  if (det > -kTriangleEpsilon && det < kTriangleEpsilon) return false;
-  const Vec3 toStart = start - tri.v0;
-  const float inv = 1.0f / det;
-  const float b = Dot(toStart, p) * inv;
-  if (b < 0 || b > 1) return false;
-  const Vec3 q = Cross(toStart, tri.e1);
-  const float c = Dot(dir, q) * inv;
-  if (c < 0 || b + c > 1) return false;
-  const float t = Dot(tri.e2, q) * inv;
-  if (t <= kTriangleEpsilon) return false;
-  hit = {t, b, c};
-  return true;
-}
-
 // Whether the segment overlaps every box from `node` up to the root.
 bool OverlapsPath(const CollisionMesh& mesh, const TraceSegment& segment, int32_t node) {
   for (; node >= 0; node = mesh.parents[size_t(node)])
@@ -158,12 +139,18 @@ bool Searchable(const WideTree& wide, float extent) {
 
 inline Float4 Splat(float value) { return Float4{value, value, value, value}; }
 #if defined(__SSE2__)
+inline int Lanes(Float4 condition) { return _mm_movemask_ps(__m128(condition)); }
 inline Float4 Min(Float4 a, Float4 b) { return Float4(_mm_min_ps(__m128(a), __m128(b))); }
 inline Float4 Max(Float4 a, Float4 b) { return Float4(_mm_max_ps(__m128(a), __m128(b))); }
 inline int LaneMask(Float4 enter, Float4 leave) {
   return _mm_movemask_ps(_mm_cmple_ps(__m128(enter), __m128(leave)));
 }
 #else
+inline int Lanes(Float4 condition) {
+  int mask = 0;
+  for (int i = 0; i < 4; ++i) mask |= std::bit_cast<int32_t>(condition[i]) < 0 ? 1 << i : 0;
+  return mask;
+}
 inline Float4 Min(Float4 a, Float4 b) { return a < b ? a : b; }
 inline Float4 Max(Float4 a, Float4 b) { return a > b ? a : b; }
 inline int LaneMask(Float4 enter, Float4 leave) {
@@ -234,6 +221,41 @@ inline InnerOrder SortInner(const WideNode& node, int mask, const Float4& enter)
   return order;
 }
 
+// SegmentHitsTriangle on the block's four triangles at once, lane by lane
+// the same float operations (a rejection where the test rejects, so that a
+// NaN passes where it passes); `dir` is end - start. The lanes that are hit
+// with t below 1, and their t, b and c.
+struct BlockHits {
+  int lanes;
+  Float4 t, b, c;
+};
+
+inline BlockHits HitBlock(const TriangleBlock& block, Vec3 start, Vec3 dir) {
+  using Int4 = int32_t __attribute__((vector_size(16)));
+  const Float4 dx = Splat(dir.x), dy = Splat(dir.y), dz = Splat(dir.z);
+  const Float4 *v0 = block.v0, *e1 = block.e1, *e2 = block.e2;
+  const Float4 px = dy * e2[2] - dz * e2[1];
+  const Float4 py = dz * e2[0] - dx * e2[2];
+  const Float4 pz = dx * e2[1] - dy * e2[0];
+  const Float4 det = e1[0] * px + e1[1] * py + e1[2] * pz;
+  const Float4 tx = Splat(start.x) - v0[0];
+  const Float4 ty = Splat(start.y) - v0[1];
+  const Float4 tz = Splat(start.z) - v0[2];
+  const Float4 inv = Splat(1.0f) / det;
+  const Float4 b = (tx * px + ty * py + tz * pz) * inv;
+  const Float4 qx = ty * e1[2] - tz * e1[1];
+  const Float4 qy = tz * e1[0] - tx * e1[2];
+  const Float4 qz = tx * e1[1] - ty * e1[0];
+  const Float4 c = (dx * qx + dy * qy + dz * qz) * inv;
+  const Float4 t = (e2[0] * qx + e2[1] * qy + e2[2] * qz) * inv;
+  const Float4 epsilon = Splat(kTriangleEpsilon), one = Splat(1.0f), zero = Splat(0.0f);
+  const Int4 parallel = (det > -epsilon) & (det < epsilon);
+  const Int4 rejected = parallel | (b < zero) | (b > one) | (c < zero) | (b + c > one) |
+                        (t <= epsilon);
+  const Int4 hit = ~rejected & (t < one);
+  return {Lanes(Float4(hit)) & block.laneMask, t, b, c};
+}
+
 class AnyHitSearch {
  public:
   AnyHitSearch(const CollisionMesh& mesh, Vec3 a, Vec3 b, float extent)
@@ -253,10 +275,10 @@ class AnyHitSearch {
       const WideNode& node = wide.nodes[size_t(current)];
       Float4 enter, leave;
       const int mask = EnteredChildren(node, ray_, 1 + kSlack, enter, leave);
-      for (int leaves = mask & node.leafMask; leaves; leaves &= leaves - 1) {
-        if (Blocks(~node.child[std::countr_zero(unsigned(leaves))])) return true;
+      for (int blocks = mask & node.blockMask; blocks; blocks &= blocks - 1) {
+        if (Blocks(~node.child[std::countr_zero(unsigned(blocks))])) return true;
       }
-      const int inner = mask & ~node.leafMask;
+      const int inner = mask & ~node.blockMask;
       if (inner == 0) {
         if (top == 0) return false;
         current = stack[--top];
@@ -271,11 +293,15 @@ class AnyHitSearch {
   }
 
  private:
-  bool Blocks(int32_t primitive) const {
-    const WidePrimitive& tri = mesh_.wide.primitives[size_t(primitive)];
-    SegmentTriangleHit hit;
-    return HitsTriangle(segment_.start, dir_, tri, hit) && hit.t < 1 &&
-           Confirmed(mesh_, segment_, tri, margin_);
+  // Whether a triangle of the block blocks the segment.
+  bool Blocks(int32_t index) const {
+    const TriangleBlock& block = mesh_.wide.blocks[size_t(index)];
+    for (int lanes = HitBlock(block, segment_.start, dir_).lanes; lanes; lanes &= lanes - 1) {
+      const int32_t primitive = block.primitive[std::countr_zero(unsigned(lanes))];
+      if (Confirmed(mesh_, segment_, mesh_.wide.primitives[size_t(primitive)], margin_))
+        return true;
+    }
+    return false;
   }
 
   const CollisionMesh& mesh_;
@@ -342,9 +368,8 @@ class FirstHitSearch {
     if (bestChunk_ == kNone) return best;
     const Chunk& chunk = chunks_[bestChunk_];
     best.fraction = (1 - bestT_) * chunk.f + bestT_ * chunk.e;
-    best.triangle = mesh_.nodes[size_t(mesh_.wide.primitives[size_t(bestPrimitive_)].leaf)]
-                        .firstIndex /
-                    3;
+    const WidePrimitive& hit = mesh_.wide.primitives[size_t(bestPrimitive_)];
+    best.triangle = mesh_.nodes[size_t(hit.leaf)].firstIndex / 3;
     best.b = bestB_;
     best.c = bestC_;
     return best;
@@ -371,11 +396,11 @@ class FirstHitSearch {
         const WideNode& node = wide.nodes[size_t(current.node)];
         Float4 enter, leave;
         const int mask = EnteredChildren(node, ray_, Limit(), enter, leave);
-        for (int leaves = mask & node.leafMask; leaves; leaves &= leaves - 1) {
-          const int i = std::countr_zero(unsigned(leaves));
+        for (int blocks = mask & node.blockMask; blocks; blocks &= blocks - 1) {
+          const int i = std::countr_zero(unsigned(blocks));
           Consider(~node.child[i], enter[i], leave[i]);
         }
-        const int inner = mask & ~node.leafMask;
+        const int inner = mask & ~node.blockMask;
         if (inner != 0) {
           if ((inner & (inner - 1)) == 0) {
             const int i = std::countr_zero(unsigned(inner));
@@ -394,27 +419,36 @@ class FirstHitSearch {
     }
   }
 
-  // The primitive's hit in the first chunk, among those whose span meets
-  // its widened box from `enter` to `leave`, where it counts.
-  void Consider(int32_t primitive, float enter, float leave) {
-    const WidePrimitive& tri = mesh_.wide.primitives[size_t(primitive)];
-    for (int k = 0; k <= bestChunk_ && chunks_.Has(k); ++k) {
+  // Each triangle's hit in the first chunk, among those whose span meets
+  // the block's widened box from `enter` to `leave`, where it counts.
+  void Consider(int32_t index, float enter, float leave) {
+    const TriangleBlock& block = mesh_.wide.blocks[size_t(index)];
+    int open = block.laneMask;  // triangles that may still count in a later chunk
+    for (int k = 0; open && k <= bestChunk_ && chunks_.Has(k); ++k) {
       const Chunk& chunk = chunks_[k];
       if (chunk.e < enter - kSlack) continue;
       if (chunk.f > leave + kSlack) return;
-      SegmentTriangleHit hit;
-      if (!HitsTriangle(chunk.segment.start, chunk.dir, tri, hit) || !(hit.t < 1)) continue;
-      // In the best chunk itself only a nearer hit, or an equal one met
-      // earlier by the left-first walk, replaces the best.
-      if (!(k < bestChunk_ || hit.t < bestT_ || (hit.t == bestT_ && primitive < bestPrimitive_)))
-        return;
-      if (!Confirmed(mesh_, chunk.segment, tri, margin_)) continue;
-      bestChunk_ = k;
-      bestT_ = hit.t;
-      bestPrimitive_ = primitive;
-      bestB_ = hit.b;
-      bestC_ = hit.c;
-      return;
+      const BlockHits hits = HitBlock(block, chunk.segment.start, chunk.dir);
+      for (int lanes = hits.lanes & open; lanes; lanes &= lanes - 1) {
+        const int lane = std::countr_zero(unsigned(lanes));
+        const int32_t primitive = block.primitive[lane];
+        const float t = hits.t[lane];
+        // In the best chunk itself only a nearer hit, or an equal one met
+        // earlier by the left-first walk, replaces the best; this
+        // triangle's later chunks cannot matter.
+        if (!(k < bestChunk_ || t < bestT_ || (t == bestT_ && primitive < bestPrimitive_))) {
+          open &= ~(1 << lane);
+          continue;
+        }
+        if (!Confirmed(mesh_, chunk.segment, mesh_.wide.primitives[size_t(primitive)], margin_))
+          continue;
+        bestChunk_ = k;
+        bestT_ = t;
+        bestPrimitive_ = primitive;
+        bestB_ = hits.b[lane];
+        bestC_ = hits.c[lane];
+        open &= ~(1 << lane);
+      }
     }
   }
 

@@ -38,27 +38,36 @@ struct TriangleHit {
 using Float4 = float __attribute__((vector_size(16)));
 
 // Four children's boxes side by side, for slab tests four at a time. A
-// child of 0 or more is a node, below 0 the primitive ~child; kNoChild
-// marks an unused slot, whose box lies far outside any segment's reach.
+// child of 0 or more is a node, below 0 the triangle block ~child;
+// kNoChild marks an unused slot, whose box lies far outside any segment's
+// reach.
 struct alignas(64) WideNode {
   static constexpr int32_t kNoChild = INT32_MIN;
   Float4 bounds[2][3];  // [0] the boxes' minima, [1] their maxima; per axis x, y, z
   int32_t child[4];
-  int32_t leafMask;  // bit i set: child i is a primitive
+  int32_t blockMask;  // bit i set: child i is a triangle block
 };
 
-// One triangle of the soup as the segment test uses it: corner 0 and the
-// edges from it (the floats the test would compute from the corners), with
-// its leaf in the collision tree and a copy of that leaf's box. Primitives
-// are numbered in the order a left-first walk of the tree meets the leaves.
+// Up to four triangles side by side, for segment tests four at a time:
+// corner 0 and the edges from it (the floats the test would compute from
+// the corners). Unused lanes hold a triangle of no size, which is never hit.
+struct alignas(64) TriangleBlock {
+  Float4 v0[3], e1[3], e2[3];  // per axis x, y, z
+  int32_t primitive[4];        // -1 in unused lanes
+  int32_t laneMask;            // bit i set: lane i holds a triangle
+};
+
+// A triangle's leaf in the collision tree and a copy of that leaf's box.
+// Primitives are numbered in the order a left-first walk of the tree meets
+// the leaves.
 struct WidePrimitive {
-  Vec3 v0, e1, e2;
   Vec3 centre, half;  // the leaf's
   int32_t leaf;       // index in CollisionMesh::nodes
 };
 
 struct WideTree {
   std::vector<WideNode> nodes;
+  std::vector<TriangleBlock> blocks;
   std::vector<WidePrimitive> primitives;
   int32_t root = WideNode::kNoChild;  // a child reference, as in WideNode
   float extent = 0;  // the largest coordinate of the scene, on any axis

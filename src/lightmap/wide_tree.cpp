@@ -16,6 +16,7 @@ namespace {
 // A map whose coordinates go beyond this is left to the collision tree.
 constexpr float kLargestScene = 1048576.0f;
 constexpr int kBins = 16;
+constexpr size_t kBlockSize = 4;
 // Past this depth nodes split at the median, so that the walk's stack stays
 // within bounds whatever the soup.
 constexpr int kAreaSplitDepth = 40;
@@ -41,6 +42,7 @@ struct Item {
   Box box;
   Vec3 centroid;
   int32_t primitive;
+  Vec3 v0, e1, e2;
 };
 
 struct Range {
@@ -55,7 +57,8 @@ class WideBuilder {
 
   // The child reference of the whole set; false when the tree grew too deep.
   bool Build() {
-    tree_.nodes.reserve(items_.size() / 2 + 1);
+    tree_.nodes.reserve(items_.size() / 8 + 1);
+    tree_.blocks.reserve(items_.size() / 2 + 1);
     tree_.root = BuildChild(Enclose(0, items_.size()), 1);
     return depth_ <= kMaxDepth;
   }
@@ -67,17 +70,37 @@ class WideBuilder {
     return range;
   }
 
+  int32_t BuildBlock(const Range& range) {
+    TriangleBlock block{};
+    block.laneMask = 0;
+    for (size_t lane = 0; lane < kBlockSize; ++lane) {
+      block.primitive[lane] = -1;
+      if (lane >= range.Count()) continue;
+      const Item& item = items_[range.begin + lane];
+      for (int axis = 0; axis < 3; ++axis) {
+        block.v0[axis][lane] = item.v0[axis];
+        block.e1[axis][lane] = item.e1[axis];
+        block.e2[axis][lane] = item.e2[axis];
+      }
+      block.primitive[lane] = item.primitive;
+      block.laneMask |= 1 << lane;
+    }
+    tree_.blocks.push_back(block);
+    return ~int32_t(tree_.blocks.size() - 1);
+  }
+
   int32_t BuildChild(const Range& range, int depth) {
     depth_ = std::max(depth_, depth);
-    if (range.Count() == 1) return ~items_[range.begin].primitive;
+    if (range.Count() <= kBlockSize) return BuildBlock(range);
     std::array<Range, 4> parts;
     int count = 1;
     parts[0] = range;
-    // Split the largest part with more than one item until there are four.
+    // Split the largest part with more than a block's triangles until there
+    // are four.
     while (count < 4) {
       int widest = -1;
       for (int i = 0; i < count; ++i) {
-        if (parts[i].Count() > 1 &&
+        if (parts[i].Count() > kBlockSize &&
             (widest < 0 || parts[i].box.HalfArea() > parts[widest].box.HalfArea()))
           widest = i;
       }
@@ -99,10 +122,10 @@ class WideBuilder {
       }
       node.child[i] = WideNode::kNoChild;
     }
-    node.leafMask = 0;
+    node.blockMask = 0;
     for (int i = 0; i < count; ++i) {
       node.child[i] = BuildChild(parts[i], depth + 1);
-      if (node.child[i] < 0) node.leafMask |= 1 << i;
+      if (node.child[i] < 0) node.blockMask |= 1 << i;
     }
     tree_.nodes[index] = node;
     return index;
@@ -211,10 +234,13 @@ void BuildWideTree(CollisionMesh& mesh) {
     const int32_t* corner = &mesh.indices[size_t(node.firstIndex)];
     const Vec3 v0 = mesh.vertices[size_t(corner[0])];
     const int32_t rank = int32_t(tree.primitives.size());
-    tree.primitives.push_back({v0, mesh.vertices[size_t(corner[1])] - v0,
-                               mesh.vertices[size_t(corner[2])] - v0, node.centre, node.half,
-                               int32_t(i)});
-    items.push_back({{node.min, node.max}, node.centre, rank});
+    tree.primitives.push_back({node.centre, node.half, int32_t(i)});
+    items.push_back({{node.min, node.max},
+                     node.centre,
+                     rank,
+                     v0,
+                     mesh.vertices[size_t(corner[1])] - v0,
+                     mesh.vertices[size_t(corner[2])] - v0});
   }
   tree.usable = WideBuilder(tree, std::move(items)).Build();
 }
