@@ -32,8 +32,9 @@ Vec3 HitTexel(const LightmapAtlas& atlas, const RayHit& hit) {
 
 }  // namespace
 
-void LightmapBaker::TraceIndirect(int32_t index) {
-  const Surface& s = *scene->surfaces[index];
+void LightmapBaker::TraceIndirectRows(int32_t piece) {
+  const TexelRows& rows = rows_[piece];
+  const Surface& s = *scene->surfaces[rows.surface];
   if (s.lightmapPage != -1) {
     Vec3 normal = s.Normal();
     std::array<Vec3, kBounceRays> directions;
@@ -43,7 +44,7 @@ void LightmapBaker::TraceIndirect(int32_t index) {
       cosines[k] = std::max(0.0f, Dot(normal, directions[k]));
     }
     size_t pageOffset = size_t(s.lightmapPage) * size_t(pageWidth) * size_t(pageHeight) * 3;
-    for (int32_t i = 0; i < s.texelHeight; ++i) {
+    for (int32_t i = rows.firstRow; i < rows.firstRow + rows.rowCount; ++i) {
       for (int32_t j = 0; j < s.texelWidth; ++j) {
         Vec3 p = normal + s.worldOrigin + float(j) * s.stepU + float(i) * s.stepV;
         Vec3 colour;
@@ -69,7 +70,7 @@ void LightmapBaker::TraceIndirect(int32_t index) {
       }
     }
   }
-  ReportProgress(int32_t(scene->surfaces.size()), "surfaces");
+  FinishRows(rows.surface);
 }
 
 }  // namespace brennic
