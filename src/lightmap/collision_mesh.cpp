@@ -126,11 +126,16 @@ inline bool Confirmed(const CollisionMesh& mesh, const TraceSegment& segment,
           OverlapsPath(mesh, segment, mesh.parents[size_t(tri.leaf)]));
 }
 
-// M of the bound above for the segment from a to b; not finite, or beyond
-// kLargestSegment, when the plain walk must answer.
+// M of the bound above for the segment from a to b; infinite, or beyond
+// kLargestSegment, when the plain walk must answer (also for an end that is
+// not a number, where the bound says nothing).
 float Extent(const WideTree& wide, Vec3 a, Vec3 b) {
-  return std::max({wide.extent, std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x),
-                   std::fabs(b.y), std::fabs(b.z)});
+  float extent = wide.extent;
+  for (float coordinate : {a.x, a.y, a.z, b.x, b.y, b.z}) {
+    const float size = std::fabs(coordinate);
+    if (!(size <= extent)) extent = std::isnan(size) ? INFINITY : size;
+  }
+  return extent;
 }
 
 bool Searchable(const WideTree& wide, float extent) {
@@ -278,7 +283,7 @@ class AnyHitSearch {
       for (int blocks = mask & node.blockMask; blocks; blocks &= blocks - 1) {
         if (Blocks(~node.child[std::countr_zero(unsigned(blocks))])) return true;
       }
-      const int inner = mask & ~node.blockMask;
+      const int inner = mask & node.nodeMask;
       if (inner == 0) {
         if (top == 0) return false;
         current = stack[--top];
@@ -400,7 +405,7 @@ class FirstHitSearch {
           const int i = std::countr_zero(unsigned(blocks));
           Consider(~node.child[i], enter[i], leave[i]);
         }
-        const int inner = mask & ~node.blockMask;
+        const int inner = mask & node.nodeMask;
         if (inner != 0) {
           if ((inner & (inner - 1)) == 0) {
             const int i = std::countr_zero(unsigned(inner));

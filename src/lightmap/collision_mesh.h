@@ -46,6 +46,7 @@ struct alignas(64) WideNode {
   Float4 bounds[2][3];  // [0] the boxes' minima, [1] their maxima; per axis x, y, z
   int32_t child[4];
   int32_t blockMask;  // bit i set: child i is a triangle block
+  int32_t nodeMask;   // bit i set: child i is a node
 };
 
 // Up to four triangles side by side, for segment tests four at a time:

@@ -122,10 +122,10 @@ class WideBuilder {
       }
       node.child[i] = WideNode::kNoChild;
     }
-    node.blockMask = 0;
+    node.blockMask = node.nodeMask = 0;
     for (int i = 0; i < count; ++i) {
       node.child[i] = BuildChild(parts[i], depth + 1);
-      if (node.child[i] < 0) node.blockMask |= 1 << i;
+      (node.child[i] < 0 ? node.blockMask : node.nodeMask) |= 1 << i;
     }
     tree_.nodes[index] = node;
     return index;
