@@ -201,26 +201,26 @@ inline int EnteredChildren(const WideNode& node, const SlabRay& ray, float limit
   return LaneMask(enter, leave);
 }
 
-// The inner children of `mask`, nearest first.
-struct InnerOrder {
+// The children of `mask`, nearest first.
+struct ChildOrder {
   int count = 0;
-  int32_t child[4];
+  int slot[4];
   float enter[4];
 };
 
-inline InnerOrder SortInner(const WideNode& node, int mask, const Float4& enter) {
-  InnerOrder order;
+inline ChildOrder SortChildren(int mask, const Float4& enter) {
+  ChildOrder order;
   while (mask) {
     const int i = std::countr_zero(unsigned(mask));
     mask &= mask - 1;
     const float e = enter[i];
     int at = order.count++;
     while (at > 0 && order.enter[at - 1] > e) {
-      order.child[at] = order.child[at - 1];
+      order.slot[at] = order.slot[at - 1];
       order.enter[at] = order.enter[at - 1];
       --at;
     }
-    order.child[at] = node.child[i];
+    order.slot[at] = i;
     order.enter[at] = e;
   }
   return order;
@@ -235,17 +235,29 @@ struct BlockHits {
   Float4 t, b, c;
 };
 
-inline BlockHits HitBlock(const TriangleBlock& block, Vec3 start, Vec3 dir) {
+// A segment's start and end - start, each coordinate in all four lanes.
+struct SplatSegment {
+  SplatSegment() = default;
+  SplatSegment(Vec3 start, Vec3 dir) {
+    for (int axis = 0; axis < 3; ++axis) {
+      this->start[axis] = Splat(start[axis]);
+      this->dir[axis] = Splat(dir[axis]);
+    }
+  }
+  Float4 start[3], dir[3];
+};
+
+inline BlockHits HitBlock(const TriangleBlock& block, const SplatSegment& segment) {
   using Int4 = int32_t __attribute__((vector_size(16)));
-  const Float4 dx = Splat(dir.x), dy = Splat(dir.y), dz = Splat(dir.z);
+  const Float4 dx = segment.dir[0], dy = segment.dir[1], dz = segment.dir[2];
   const Float4 *v0 = block.v0, *e1 = block.e1, *e2 = block.e2;
   const Float4 px = dy * e2[2] - dz * e2[1];
   const Float4 py = dz * e2[0] - dx * e2[2];
   const Float4 pz = dx * e2[1] - dy * e2[0];
   const Float4 det = e1[0] * px + e1[1] * py + e1[2] * pz;
-  const Float4 tx = Splat(start.x) - v0[0];
-  const Float4 ty = Splat(start.y) - v0[1];
-  const Float4 tz = Splat(start.z) - v0[2];
+  const Float4 tx = segment.start[0] - v0[0];
+  const Float4 ty = segment.start[1] - v0[1];
+  const Float4 tz = segment.start[2] - v0[2];
   const Float4 inv = Splat(1.0f) / det;
   const Float4 b = (tx * px + ty * py + tz * pz) * inv;
   const Float4 qx = ty * e1[2] - tz * e1[1];
@@ -268,7 +280,8 @@ class AnyHitSearch {
         segment_(MakeTraceSegment(a, b)),
         dir_(b - a),
         margin_(extent * kMarginShare),
-        ray_(a, dir_, margin_) {}
+        ray_(a, dir_, margin_),
+        splat_(a, dir_) {}
 
   bool Run() const {
     const WideTree& wide = mesh_.wide;
@@ -290,9 +303,9 @@ class AnyHitSearch {
       } else if ((inner & (inner - 1)) == 0) {
         current = node.child[std::countr_zero(unsigned(inner))];
       } else {
-        const InnerOrder order = SortInner(node, inner, enter);
-        for (int i = order.count - 1; i > 0; --i) stack[top++] = order.child[i];
-        current = order.child[0];
+        const ChildOrder order = SortChildren(inner, enter);
+        for (int i = order.count - 1; i > 0; --i) stack[top++] = node.child[order.slot[i]];
+        current = node.child[order.slot[0]];
       }
     }
   }
@@ -301,7 +314,7 @@ class AnyHitSearch {
   // Whether a triangle of the block blocks the segment.
   bool Blocks(int32_t index) const {
     const TriangleBlock& block = mesh_.wide.blocks[size_t(index)];
-    for (int lanes = HitBlock(block, segment_.start, dir_).lanes; lanes; lanes &= lanes - 1) {
+    for (int lanes = HitBlock(block, splat_).lanes; lanes; lanes &= lanes - 1) {
       const int32_t primitive = block.primitive[std::countr_zero(unsigned(lanes))];
       if (Confirmed(mesh_, segment_, mesh_.wide.primitives[size_t(primitive)], margin_))
         return true;
@@ -314,13 +327,14 @@ class AnyHitSearch {
   const Vec3 dir_;
   const float margin_;
   const SlabRay ray_;
+  const SplatSegment splat_;
 };
 
 // One chunk of a segment as the plain walk searches it.
 struct Chunk {
   float f, e;  // its start and end as fractions of the whole segment
   TraceSegment segment;
-  Vec3 dir;  // segment.end - segment.start
+  SplatSegment splat;  // of segment.start and segment.end - segment.start
 };
 
 // Storage for a chunk that is filled only when the chunk is first needed.
@@ -343,7 +357,7 @@ class ChunkList {
       pos_ = pos_ + chunk_;
       next.e = std::min(len_, pos_) / len_;
       next.segment = MakeTraceSegment(a_ + next.f * d_, a_ + next.e * d_);
-      next.dir = next.segment.end - next.segment.start;
+      next.splat = SplatSegment(next.segment.start, next.segment.end - next.segment.start);
     }
     return k < count_;
   }
@@ -388,8 +402,6 @@ class FirstHitSearch {
     float enter;
   };
 
-  // No chunk after the best one can matter.
-  float Limit() const { return bestChunk_ == kNone ? 1 + kSlack : chunks_[bestChunk_].e + kSlack; }
 
   void Walk() {
     const WideTree& wide = mesh_.wide;
@@ -397,13 +409,21 @@ class FirstHitSearch {
     int top = 0;
     Pending current{wide.root, -kSlack};
     for (;;) {
-      if (current.enter <= Limit()) {
+      if (current.enter <= limit_) {
         const WideNode& node = wide.nodes[size_t(current.node)];
         Float4 enter, leave;
-        const int mask = EnteredChildren(node, ray_, Limit(), enter, leave);
-        for (int blocks = mask & node.blockMask; blocks; blocks &= blocks - 1) {
-          const int i = std::countr_zero(unsigned(blocks));
-          Consider(~node.child[i], enter[i], leave[i]);
+        const int mask = EnteredChildren(node, ray_, limit_, enter, leave);
+        const int blocks = mask & node.blockMask;
+        if ((blocks & (blocks - 1)) == 0) {
+          if (blocks) {
+            const int i = std::countr_zero(unsigned(blocks));
+            Consider(~node.child[i], enter[i], leave[i]);
+          }
+        } else {
+          // Nearest first: a near hit ends the search sooner.
+          const ChildOrder order = SortChildren(blocks, enter);
+          for (int i = 0; i < order.count; ++i)
+            Consider(~node.child[order.slot[i]], order.enter[i], leave[order.slot[i]]);
         }
         const int inner = mask & node.nodeMask;
         if (inner != 0) {
@@ -411,10 +431,10 @@ class FirstHitSearch {
             const int i = std::countr_zero(unsigned(inner));
             current = {node.child[i], enter[i]};
           } else {
-            const InnerOrder order = SortInner(node, inner, enter);
+            const ChildOrder order = SortChildren(inner, enter);
             for (int i = order.count - 1; i > 0; --i)
-              stack[top++] = {order.child[i], order.enter[i]};
-            current = {order.child[0], order.enter[0]};
+              stack[top++] = {node.child[order.slot[i]], order.enter[i]};
+            current = {node.child[order.slot[0]], order.enter[0]};
           }
           continue;
         }
@@ -433,7 +453,7 @@ class FirstHitSearch {
       const Chunk& chunk = chunks_[k];
       if (chunk.e < enter - kSlack) continue;
       if (chunk.f > leave + kSlack) return;
-      const BlockHits hits = HitBlock(block, chunk.segment.start, chunk.dir);
+      const BlockHits hits = HitBlock(block, chunk.splat);
       for (int lanes = hits.lanes & open; lanes; lanes &= lanes - 1) {
         const int lane = std::countr_zero(unsigned(lanes));
         const int32_t primitive = block.primitive[lane];
@@ -448,6 +468,7 @@ class FirstHitSearch {
         if (!Confirmed(mesh_, chunk.segment, mesh_.wide.primitives[size_t(primitive)], margin_))
           continue;
         bestChunk_ = k;
+        limit_ = chunk.e + kSlack;
         bestT_ = t;
         bestPrimitive_ = primitive;
         bestB_ = hits.b[lane];
@@ -462,6 +483,7 @@ class FirstHitSearch {
   const SlabRay ray_;
   ChunkList& chunks_;
   int bestChunk_ = kNone;
+  float limit_ = 1 + kSlack;  // no chunk after the best one can matter
   float bestT_ = 1;
   // Primitives are numbered in the left-first walk's order.
   int32_t bestPrimitive_ = INT32_MAX;
