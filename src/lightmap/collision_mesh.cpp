@@ -344,30 +344,42 @@ union ChunkSlot {
 };
 
 // The chunks of a segment, each worked out, by the plain walk's rule, when
-// first asked for: most searches end in the first few.
+// first asked for: most searches end in the first few, and most chunks
+// need only their span.
 class ChunkList {
  public:
   ChunkList(Vec3 a, Vec3 d, float len, float chunk) : a_(a), d_(d), len_(len), chunk_(chunk) {}
 
-  // Whether the segment has a chunk k (none beyond kChunkCapacity).
+  // Whether the segment has a chunk k (none beyond kChunkCapacity); if so
+  // its span f and e are set.
   bool Has(int k) {
     while (count_ <= k && count_ < kChunkCapacity && len_ > pos_) {
       Chunk& next = chunks_[count_++].chunk;
       next.f = pos_ / len_;
       pos_ = pos_ + chunk_;
       next.e = std::min(len_, pos_) / len_;
-      next.segment = MakeTraceSegment(a_ + next.f * d_, a_ + next.e * d_);
-      next.splat = SplatSegment(next.segment.start, next.segment.end - next.segment.start);
     }
     return k < count_;
   }
-  const Chunk& operator[](int k) const { return chunks_[k].chunk; }
+  // The span of chunk k, which Has(k) has made.
+  const Chunk& Span(int k) const { return chunks_[k].chunk; }
+  // The whole of chunk k, with its segment.
+  const Chunk& Full(int k) {
+    Chunk& chunk = chunks_[k].chunk;
+    if (!(made_ & (1u << k))) {
+      made_ |= 1u << k;
+      chunk.segment = MakeTraceSegment(a_ + chunk.f * d_, a_ + chunk.e * d_);
+      chunk.splat = SplatSegment(chunk.segment.start, chunk.segment.end - chunk.segment.start);
+    }
+    return chunk;
+  }
 
  private:
   Vec3 a_, d_;
   float len_, chunk_;
   float pos_ = 0;
   int count_ = 0;
+  uint32_t made_ = 0;  // bit k: chunk k has its segment
   ChunkSlot chunks_[kChunkCapacity];
 };
 
@@ -385,7 +397,7 @@ class FirstHitSearch {
     }
     TriangleHit best;
     if (bestChunk_ == kNone) return best;
-    const Chunk& chunk = chunks_[bestChunk_];
+    const Chunk& chunk = chunks_.Span(bestChunk_);
     best.fraction = (1 - bestT_) * chunk.f + bestT_ * chunk.e;
     const WidePrimitive& hit = mesh_.wide.primitives[size_t(bestPrimitive_)];
     best.triangle = mesh_.nodes[size_t(hit.leaf)].firstIndex / 3;
@@ -450,9 +462,9 @@ class FirstHitSearch {
     const TriangleBlock& block = mesh_.wide.blocks[size_t(index)];
     int open = block.laneMask;  // triangles that may still count in a later chunk
     for (int k = 0; open && k <= bestChunk_ && chunks_.Has(k); ++k) {
-      const Chunk& chunk = chunks_[k];
-      if (chunk.e < enter - kSlack) continue;
-      if (chunk.f > leave + kSlack) return;
+      if (chunks_.Span(k).e < enter - kSlack) continue;
+      if (chunks_.Span(k).f > leave + kSlack) return;
+      const Chunk& chunk = chunks_.Full(k);
       const BlockHits hits = HitBlock(block, chunk.splat);
       for (int lanes = hits.lanes & open; lanes; lanes &= lanes - 1) {
         const int lane = std::countr_zero(unsigned(lanes));
