@@ -409,46 +409,44 @@ class FirstHitSearch {
  private:
   static constexpr int kNone = kChunkCapacity;
 
+  // A child reference (as in WideNode) and the span of its box.
   struct Pending {
-    int32_t node;
-    float enter;
+    int32_t child;
+    float enter, leave;
   };
 
 
+  // Children, blocks and nodes alike, are searched nearest first, so that
+  // a near hit prunes what lies beyond its chunk before it is tested.
   void Walk() {
     const WideTree& wide = mesh_.wide;
     Pending stack[kStackSize];
     int top = 0;
-    Pending current{wide.root, -kSlack};
+    Pending current{wide.root, -kSlack, 1 + kSlack};
     for (;;) {
       if (current.enter <= limit_) {
-        const WideNode& node = wide.nodes[size_t(current.node)];
-        Float4 enter, leave;
-        const int mask = EnteredChildren(node, ray_, limit_, enter, leave);
-        const int blocks = mask & node.blockMask;
-        if ((blocks & (blocks - 1)) == 0) {
-          if (blocks) {
-            const int i = std::countr_zero(unsigned(blocks));
-            Consider(~node.child[i], enter[i], leave[i]);
-          }
+        if (current.child < 0) {
+          Consider(~current.child, current.enter, current.leave);
         } else {
-          // Nearest first: a near hit ends the search sooner.
-          const ChildOrder order = SortChildren(blocks, enter);
-          for (int i = 0; i < order.count; ++i)
-            Consider(~node.child[order.slot[i]], order.enter[i], leave[order.slot[i]]);
-        }
-        const int inner = mask & node.nodeMask;
-        if (inner != 0) {
-          if ((inner & (inner - 1)) == 0) {
-            const int i = std::countr_zero(unsigned(inner));
-            current = {node.child[i], enter[i]};
-          } else {
-            const ChildOrder order = SortChildren(inner, enter);
-            for (int i = order.count - 1; i > 0; --i)
-              stack[top++] = {node.child[order.slot[i]], order.enter[i]};
-            current = {node.child[order.slot[0]], order.enter[0]};
+          const WideNode& node = wide.nodes[size_t(current.child)];
+          Float4 enter, leave;
+          const int mask = EnteredChildren(node, ray_, limit_, enter, leave) &
+                           (node.blockMask | node.nodeMask);
+          if (mask != 0) {
+            if ((mask & (mask - 1)) == 0) {
+              const int i = std::countr_zero(unsigned(mask));
+              current = {node.child[i], enter[i], leave[i]};
+            } else {
+              const ChildOrder order = SortChildren(mask, enter);
+              for (int i = order.count - 1; i > 0; --i) {
+                const int slot = order.slot[i];
+                stack[top++] = {node.child[slot], order.enter[i], leave[slot]};
+              }
+              const int slot = order.slot[0];
+              current = {node.child[slot], order.enter[0], leave[slot]};
+            }
+            continue;
           }
-          continue;
         }
       }
       if (top == 0) return;
