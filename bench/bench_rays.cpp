@@ -83,16 +83,15 @@ std::string WriteExampleWad() {
 }
 
 double Seconds(const std::function<void()>& run) {
-  // The best of three runs: the machine is shared.
-  double best = 1e30;
-  for (int r = 0; r < 3; ++r) {
-    auto start = std::chrono::steady_clock::now();
-    run();
-    best = std::min(
-        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
+  auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The machine may be shared: each loop is timed in several rounds, the
+// program's and Embree's loops side by side within a round, and the best
+// round of each counts.
+constexpr int kRounds = 5;
 
 bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
@@ -205,22 +204,12 @@ void RunScene(LoadedScene& loaded, size_t target, Totals& totals) {
   }
 
   size_t sink = 0;
-  const double anyHit = Seconds([&] {
-    for (const BakeSegment& s : segments) sink += scene.AnyHit(s.a, s.b);
-  });
-  const double firstHit = Seconds([&] {
-    for (const BakeSegment& s : segments) sink += scene.TraceFirstHit(s.a, s.b).fraction < 1;
-  });
   const double referenceAnyHit = Seconds([&] {
     for (const BakeSegment& s : segments) sink += reference.AnyHit(s.a, s.b);
   });
   const double referenceFirstHit = Seconds([&] {
     for (const BakeSegment& s : segments) sink += reference.FirstHit(s.a, s.b).fraction < 1;
   });
-  std::printf("  anyhit   brennic=%.2f Mrays/s reference=%.2f Mrays/s hits=%zu\n", Mrays(n, anyHit),
-              Mrays(n, referenceAnyHit), anyHits);
-  std::printf("  firsthit brennic=%.2f Mrays/s reference=%.2f Mrays/s hits=%zu\n",
-              Mrays(n, firstHit), Mrays(n, referenceFirstHit), firstHits);
 #ifdef BRENNIC_HAVE_EMBREE
   EmbreeScene embree(scene);
   size_t embreeAnyAgree = 0, embreeFirstAgree = 0;
@@ -229,12 +218,30 @@ void RunScene(LoadedScene& loaded, size_t target, Totals& totals) {
     embreeAnyAgree += embree.Occluded(s) == any;
     embreeFirstAgree += embree.Intersect(s) == any;
   }
-  const double embreeAnyHit = Seconds([&] {
-    for (const BakeSegment& s : segments) sink += embree.Occluded(s);
-  });
-  const double embreeFirstHit = Seconds([&] {
-    for (const BakeSegment& s : segments) sink += embree.Intersect(s);
-  });
+#endif
+  double anyHit = 1e30, firstHit = 1e30, embreeAnyHit = 1e30, embreeFirstHit = 1e30;
+  for (int round = 0; round < kRounds; ++round) {
+    anyHit = std::min(anyHit, Seconds([&] {
+                        for (const BakeSegment& s : segments) sink += scene.AnyHit(s.a, s.b);
+                      }));
+    firstHit = std::min(firstHit, Seconds([&] {
+                          for (const BakeSegment& s : segments)
+                            sink += scene.TraceFirstHit(s.a, s.b).fraction < 1;
+                        }));
+#ifdef BRENNIC_HAVE_EMBREE
+    embreeAnyHit = std::min(embreeAnyHit, Seconds([&] {
+                              for (const BakeSegment& s : segments) sink += embree.Occluded(s);
+                            }));
+    embreeFirstHit = std::min(embreeFirstHit, Seconds([&] {
+                                for (const BakeSegment& s : segments) sink += embree.Intersect(s);
+                              }));
+#endif
+  }
+  std::printf("  anyhit   brennic=%.2f Mrays/s reference=%.2f Mrays/s hits=%zu\n", Mrays(n, anyHit),
+              Mrays(n, referenceAnyHit), anyHits);
+  std::printf("  firsthit brennic=%.2f Mrays/s reference=%.2f Mrays/s hits=%zu\n",
+              Mrays(n, firstHit), Mrays(n, referenceFirstHit), firstHits);
+#ifdef BRENNIC_HAVE_EMBREE
   std::printf("  embree   occluded=%.2f Mrays/s intersect=%.2f Mrays/s hit_or_miss_as_reference="
               "%.4f%% / %.4f%%\n",
               Mrays(n, embreeAnyHit), Mrays(n, embreeFirstHit), 100.0 * embreeAnyAgree / n,
