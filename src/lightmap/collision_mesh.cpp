@@ -350,24 +350,37 @@ class ChunkList {
  public:
   ChunkList(Vec3 a, Vec3 d, float len, float chunk) : a_(a), d_(d), len_(len), chunk_(chunk) {}
 
-  // Whether the segment has a chunk k (none beyond kChunkCapacity); if so
-  // its span f and e are set.
+  // Whether the segment has a chunk k (none beyond kChunkCapacity).
   bool Has(int k) {
     while (count_ <= k && count_ < kChunkCapacity && len_ > pos_) {
-      Chunk& next = chunks_[count_++].chunk;
-      next.f = pos_ / len_;
+      starts_[count_] = pos_;
       pos_ = pos_ + chunk_;
-      next.e = std::min(len_, pos_) / len_;
+      ends_[count_] = pos_;
+      ++count_;
     }
     return k < count_;
   }
-  // The span of chunk k, which Has(k) has made.
-  const Chunk& Span(int k) const { return chunks_[k].chunk; }
-  // The whole of chunk k, with its segment.
+  // A chunk at or before the first whose span can reach `fraction`: those
+  // before it end a whole chunk short of it.
+  int FirstReaching(float fraction) const {
+    return std::max(0, int((fraction - 2 * kSlack) * len_ / chunk_) - 1);
+  }
+  // Chunk k, which Has(k) has counted, with its span f and e.
+  const Chunk& Span(int k) {
+    Chunk& chunk = chunks_[k].chunk;
+    if (!(spans_ & (1u << k))) {
+      spans_ |= 1u << k;
+      chunk.f = starts_[k] / len_;
+      chunk.e = std::min(len_, ends_[k]) / len_;
+    }
+    return chunk;
+  }
+  // Chunk k with its segment too.
   const Chunk& Full(int k) {
     Chunk& chunk = chunks_[k].chunk;
-    if (!(made_ & (1u << k))) {
-      made_ |= 1u << k;
+    if (!(segments_ & (1u << k))) {
+      segments_ |= 1u << k;
+      Span(k);
       chunk.segment = MakeTraceSegment(a_ + chunk.f * d_, a_ + chunk.e * d_);
       chunk.splat = SplatSegment(chunk.segment.start, chunk.segment.end - chunk.segment.start);
     }
@@ -379,7 +392,9 @@ class ChunkList {
   float len_, chunk_;
   float pos_ = 0;
   int count_ = 0;
-  uint32_t made_ = 0;  // bit k: chunk k has its segment
+  // Each chunk's start and end along the segment, before the division by len.
+  float starts_[kChunkCapacity], ends_[kChunkCapacity];
+  uint32_t spans_ = 0, segments_ = 0;  // bit k: chunk k has its span, its segment
   ChunkSlot chunks_[kChunkCapacity];
 };
 
@@ -399,8 +414,7 @@ class FirstHitSearch {
     if (bestChunk_ == kNone) return best;
     const Chunk& chunk = chunks_.Span(bestChunk_);
     best.fraction = (1 - bestT_) * chunk.f + bestT_ * chunk.e;
-    const WidePrimitive& hit = mesh_.wide.primitives[size_t(bestPrimitive_)];
-    best.triangle = mesh_.nodes[size_t(hit.leaf)].firstIndex / 3;
+    best.triangle = mesh_.wide.primitives[size_t(bestPrimitive_)].triangle;
     best.b = bestB_;
     best.c = bestC_;
     return best;
@@ -459,7 +473,7 @@ class FirstHitSearch {
   void Consider(int32_t index, float enter, float leave) {
     const TriangleBlock& block = mesh_.wide.blocks[size_t(index)];
     int open = block.laneMask;  // triangles that may still count in a later chunk
-    for (int k = 0; open && k <= bestChunk_ && chunks_.Has(k); ++k) {
+    for (int k = chunks_.FirstReaching(enter); open && k <= bestChunk_ && chunks_.Has(k); ++k) {
       if (chunks_.Span(k).e < enter - kSlack) continue;
       if (chunks_.Span(k).f > leave + kSlack) return;
       const Chunk& chunk = chunks_.Full(k);

@@ -64,6 +64,7 @@ struct alignas(64) TriangleBlock {
 struct WidePrimitive {
   Vec3 centre, half;  // the leaf's
   int32_t leaf;       // index in CollisionMesh::nodes
+  int32_t triangle;   // the soup's triangle number
 };
 
 struct WideTree {

@@ -234,7 +234,7 @@ void BuildWideTree(CollisionMesh& mesh) {
     const int32_t* corner = &mesh.indices[size_t(node.firstIndex)];
     const Vec3 v0 = mesh.vertices[size_t(corner[0])];
     const int32_t rank = int32_t(tree.primitives.size());
-    tree.primitives.push_back({node.centre, node.half, int32_t(i)});
+    tree.primitives.push_back({node.centre, node.half, int32_t(i), node.firstIndex / 3});
     items.push_back({{node.min, node.max},
                      node.centre,
                      rank,
