@@ -217,6 +217,9 @@ TEST(ThingLight, LightBehindTheReceivingPlaneAddsNothing) {
   Vec3 p{11, 0, 64};
   Surface facingAway = MakeFlat(SurfaceKind::MiddleWall, {}, {1, 0, 0, 10});  // x = 10, lit at +x
   ExpectBlack(t.Light(p, &facingAway));
+  // Only the plane test stops the light for a point further behind, where
+  // the light shines along the normal.
+  ExpectBlack(t.Light({-5, 0, 64}, &facingAway));
   Lit probe = t.Light(p, nullptr);
   EXPECT_GT(probe.light.x, 0.9f);
   EXPECT_EQ(probe.traced, 1);
