@@ -361,6 +361,25 @@ TEST(SurfaceLight, GlowingSurfaceLightsItselfByColourTimesIntensity) {
   EXPECT_EQ(lit.traced, 1);
 }
 
+TEST(LightAt, AddsAndCountsEveryAcceptedContribution) {
+  TinyScene t;
+  t.map.SectorList[0].floorLight = t.AddSurfaceLight({64, 1, 0.25f, 0.25f, 0.25f});
+  const Surface& floor = t.Add(MakeFloor(Square(-512, -512, 512, 512, 0), 0, t.AddSubsector(0)));
+  Surface sky = MakeFlat(SurfaceKind::Ceiling, Square(-512, -512, 512, 512, 128), {0, 0, -1, -128});
+  sky.isSky = true;
+  t.Add(sky);
+  t.Seal();
+  t.AddThingLight({1, 0, 0}, 1.0f, 100.0f, {0, 0, 64});
+  t.AddThingLight({0, 1, 0}, 1.0f, 10.0f, {0, 0, 64});  // out of reach
+  // Red light straight from above 63 units away, 0.9 of the sun, the floor's own glow.
+  Lit lit = t.Light({0, 0, 1}, &floor);
+  float red = (1 - 63.0f / 200);
+  EXPECT_NEAR(lit.light.x, red + 0.9f + 0.25f, 2 * kFastRootError);
+  EXPECT_FLOAT_EQ(lit.light.y, 0.9f + 0.25f);
+  EXPECT_FLOAT_EQ(lit.light.z, 0.9f + 0.25f);
+  EXPECT_EQ(lit.traced, 3);
+}
+
 // An emitter of two samples, (24, 8, 0) then (8, 8, 0), reaching 2 x 50 units.
 struct TwoSampleEmitter : TinyScene {
   TwoSampleEmitter() {
