@@ -11,6 +11,7 @@
 
 #include "lightmap/half_float.h"
 #include "lightmap/lightmap_baker.h"
+#include "lightmap/texel_random.h"
 #include "output/lightmap_decoder.h"
 #include "support/lit_map.h"
 #include "support/map_builder.h"
@@ -178,6 +179,78 @@ TEST(LightmapBake, LightStandingOnTheFloorNeverDarkensIt) {
   }
   EXPECT_GT(wallGain, 0.1f);
   for (const LightmapPage& page : with.atlas.pages) ExpectFiniteAndNotNegative(page, "page");
+}
+
+}  // namespace
+}  // namespace brennic::test
+
+namespace brennic::test {
+namespace {
+
+TEST(TexelRandom, JumpsAheadLikeSteppedDraws) {
+  for (uint64_t steps : {0ull, 1ull, 2ull, 7ull, 1000ull, 123457ull}) {
+    TexelRandom stepped(1);
+    for (uint64_t i = 0; i < steps; ++i) stepped.Next();
+    EXPECT_EQ(TexelRandom::Advance(1, steps), stepped.State()) << steps;
+  }
+  TexelRandom first;
+  EXPECT_EQ(first.Next(), 41);  // (214013 + 2531011) >> 16 & 0x7FFF
+}
+
+// Every texel of every surface, worked out as one thread that traces the
+// surfaces in order with one generator would: sample 0 at the texel, the
+// others jittered by two draws each.
+TEST(LightmapBake, MultisampledTexelsFollowOneGeneratorInSurfaceOrder) {
+  MapBuilder m;
+  m.Room(0, 0, 128, 96, {0, 64, "FLOOR4_8", "F_SKY1"});
+  m.Thing({64, 48});
+  UdmfBuilder b = UdmfFromMap(m);
+  b.Nth("thing", 0)
+      .Set("lightcolor", "16744448")
+      .Set("lightdistance", "96")
+      .Set("height", "32");
+  LitMap lit = LightLumps(b.Lumps());
+  Settings settings;
+  settings.multisample = 3;
+  settings.threadCount = 3;
+  settings.lightmapSampleSize = 16;
+  LightmapBaker baker;
+  Bake(baker, lit.map, settings);
+
+  // The pages hold direct plus indirect light; the indirect part is kept
+  // apart in the baker, so each texel can be rebuilt exactly.
+  std::atomic<int32_t> counter{0};
+  LightContext context{lit.map, *baker.scene, baker.emitters, counter};
+  TexelRandom random(1);
+  int checked = 0;
+  for (const auto& owned : baker.scene->surfaces) {
+    const Surface& s = *owned;
+    for (int i = 0; i < s.texelHeight; ++i) {
+      for (int j = 0; j < s.texelWidth; ++j) {
+        Vec3 sum;
+        for (int k = 0; k < settings.multisample; ++k) {
+          float u = float(j), v = float(i);
+          if (k > 0) {
+            float r1 = float(random.Next()), r2 = float(random.Next());
+            u = std::min(float(s.texelWidth), std::max(0.0f, float(j) + r1 / 32767.0f - 0.5f));
+            v = std::min(float(s.texelHeight), std::max(0.0f, float(i) + r2 / 32767.0f - 0.5f));
+          }
+          sum += LightAt(context, s.Normal() + s.worldOrigin + u * s.stepU + v * s.stepV, &s);
+        }
+        Vec3 direct = sum / float(settings.multisample);
+        size_t at = (size_t(s.atlasY + i) * baker.pageWidth + size_t(s.atlasX + j)) * 3;
+        const LightmapPage& page = baker.atlas.pages[s.lightmapPage];
+        size_t bounce = size_t(s.lightmapPage) * baker.pageWidth * baker.pageHeight * 3 + at;
+        for (int c = 0; c < 3; ++c) {
+          uint16_t expected =
+              FloatToHalf(HalfToFloat(FloatToHalf(direct[c])) + HalfToFloat(baker.indirect[bounce + c]));
+          ASSERT_EQ(page[at + c], expected) << "texel " << j << "," << i << " channel " << c;
+        }
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 20);
 }
 
 }  // namespace
