@@ -25,6 +25,9 @@ if [ $# -gt 0 ]; then
 fi
 
 "$build/examples/make_example_wad" "$build/example.wad" >/dev/null
-cd "$root"
-echo "brennic -o out.wad example.wad"
-exec "$brennic" -o out.wad "$build/example.wad"
+# Shown with full, quoted paths, so that it can be pasted into any shell.
+example=("$brennic" -o "$root/out.wad" "$build/example.wad")
+printf '%q' "${example[0]}"
+printf ' %q' "${example[@]:1}"
+printf '\n'
+exec "${example[@]}"

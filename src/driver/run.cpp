@@ -1,24 +1,25 @@
-// The run of one input archive: command line, choice of the output file,
-// the walk over the input directory (maps to a MapProcessor, stale GL sets
-// dropped, everything else copied), finishing, and the failure handling.
+// The run of one input archive: command line, the output file, the walk
+// over the input directory (maps to a MapProcessor, stale GL sets dropped,
+// everything else copied), finishing, and the failure handling.
 #include "driver/run.h"
-
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/command_line.h"
 #include "driver/map_processor.h"
+#include "driver/output_file.h"
 #include "map/settings.h"
 #include "udmf/script_error.h"
+#include "wad/file_failure.h"
 #include "wad/wad_reader.h"
 #include "wad/wad_writer.h"
 
@@ -66,12 +67,15 @@ void ProcessMap(WadReader& reader, WadWriter& writer, int marker, Settings& sett
   if (!settings.noTiming) std::printf("   %.3f seconds.\n", SecondsSince(mapStart));
 }
 
-void WalkDirectory(WadReader& reader, WadWriter& writer, Settings& settings) {
+// True when the map filter met a map (always without a filter).
+bool WalkDirectory(WadReader& reader, WadWriter& writer, Settings& settings) {
+  bool mapFound = false;
   int i = 0;
   while (i < reader.LumpCount()) {
     const bool startsMap = reader.StartsMap(i);
     if (startsMap && MapSelected(reader, i, settings)) {
       ProcessMap(reader, writer, i, settings);
+      mapFound = true;
       i = reader.EndOfMap(i);
     } else if (!startsMap && settings.buildNodes && reader.StartsGLSet(i)) {
       // Stale GL nodes of a map that is rebuilt are dropped.
@@ -87,33 +91,33 @@ void WalkDirectory(WadReader& reader, WadWriter& writer, Settings& settings) {
       ++i;
     }
   }
+  return mapFound || !settings.mapFilter;
 }
 
-std::string UniqueTemporaryName(const std::string& outputName, const std::string& inputName) {
-  std::string name = TemporaryName(outputName);
-  // maps.wad linked to maps.daw: writing the temporary file must not
-  // truncate the input it is read from.
-  while (SameFile(name, inputName)) name += ".x";
-  return name;
+// The line on standard error that goes with a failure's fixed message.
+void PrintCause(const std::string& file, const std::string& cause) {
+  if (file.empty())
+    std::fprintf(stderr, "brennic: %s\n", cause.c_str());
+  else
+    std::fprintf(stderr, "brennic: %s: %s\n", file.c_str(), cause.c_str());
 }
 
-// One rename over the input, so that at no moment is the input missing. A
-// symbolic link given as the input stays a link: the file it points to is
-// replaced.
-bool ReplaceInput(const std::string& inputName, const std::string& temporaryName) {
-  std::string target = inputName;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(inputName, ec)) {
-    std::filesystem::path resolved = std::filesystem::canonical(inputName, ec);
-    if (!ec) target = resolved.string();
-  }
-  if (std::rename(temporaryName.c_str(), target.c_str()) == 0) return true;
-  std::printf("The output file could not be renamed to %s.\nYou can find it as %s.\n",
-              inputName.c_str(), temporaryName.c_str());
-  return false;
+// A failure that does not say which file is put down to the input being
+// processed, with `cause`.
+void PrintCause(const std::exception& e, const std::string& inputName, const std::string& cause) {
+  if (const auto* detail = dynamic_cast<const FailureDetail*>(&e))
+    PrintCause(detail->file, detail->cause);
+  else
+    PrintCause(inputName, cause);
 }
 
-int Run(int argc, char** argv) {
+std::string FirstLine(const char* message) {
+  const std::string text = message && *message ? message : "Unknown exception";
+  return text.substr(0, text.find('\n'));
+}
+
+// `inputName` is set once the input is accepted, for the failure line.
+int Run(int argc, char** argv, std::string& inputName) {
   Settings settings;
   CommandLine commandLine =
       ParseCommandLine(std::vector<std::string>(argv, argv + argc), settings, std::cout,
@@ -129,19 +133,26 @@ int Run(int argc, char** argv) {
     settings.inputName = operands[0];
   }
   const Clock::time_point runStart = Clock::now();
-  const std::string inputName = *settings.inputName;
+  inputName = *settings.inputName;
 
-  const bool sameFile = SameFile(settings.outputName, inputName);
-  if (sameFile) settings.outputName = UniqueTemporaryName(settings.outputName, inputName);
-
+  // Declared in this order so that a failure closes the writer, then
+  // removes the unfinished temporary file, then closes the input.
+  auto reader = std::make_unique<WadReader>(inputName);
+  OutputFile output(settings.outputName);
+  bool mapFound = false;
   {
-    WadReader reader(inputName);
-    WadWriter writer(settings.outputName, reader.HasIwadHeader());
-    WalkDirectory(reader, writer, settings);
+    WadWriter writer(output.TakeStream(), output.WritingName(), reader->HasIwadHeader());
+    mapFound = WalkDirectory(*reader, writer, settings);
+    if (!mapFound) std::printf("   Map %s was not found.\n", settings.mapFilter->c_str());
     writer.Finish();
   }
+  reader.reset();
+  output.Commit();
 
-  if (sameFile && !ReplaceInput(inputName, settings.outputName)) return kExitFailure;
+  if (!mapFound) {
+    PrintCause(inputName, "no map is named " + *settings.mapFilter);
+    return kExitFailure;
+  }
   if (!settings.noTiming) std::printf("\nTotal time: %.3f seconds.\n", SecondsSince(runStart));
   return 0;
 }
@@ -152,45 +163,29 @@ void PrintFailure(const char* message) {
 
 }  // namespace
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-std::string TemporaryName(const std::string& outputName) {
-  std::string name = outputName;
-  const size_t dot = name.rfind('.');
-  auto is = [&](size_t at, char c) { return (name[at] | 0x20) == c; };
-  if (dot != std::string::npos && name.size() - dot == 4 && is(dot + 1, 'w') &&
-      is(dot + 2, 'a') && is(dot + 3, 'd')) {
-    name[dot + 1] = 'd';
-    name[dot + 3] = 'w';
-  } else {
-    name += ".x";
-  }
-  return name;
-}
-
 int RunBrennic(int argc, char** argv) {
   // Line by line, so that progress on stdout and messages on stderr keep
   // their order when both go to one place.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   int status = kExitFailure;
+  std::string inputName;
   try {
-    status = Run(argc, argv);
+    status = Run(argc, argv, inputName);
   } catch (const ScriptError&) {
-    // The scanner has printed its report; the writer was finished while
-    // unwinding.
+    // The scanner has printed its report; unwinding removed the output.
     status = kExitScriptError;
   } catch (const std::runtime_error& e) {
     PrintFailure(e.what());
-  } catch (const std::bad_alloc&) {
+    PrintCause(e, inputName, FirstLine(e.what()));
+  } catch (const std::bad_alloc& e) {
     std::printf("Out of memory\n");
+    PrintCause(e, inputName, "out of memory");
   } catch (const std::exception& e) {
     PrintFailure(e.what());
+    PrintCause(e, inputName, FirstLine(e.what()));
   } catch (...) {
     std::printf("Unhandled exception. Brennic cannot continue.\n");
+    PrintCause(inputName, "unhandled exception");
   }
   std::fflush(stdout);
   return status;

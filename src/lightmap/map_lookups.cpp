@@ -65,10 +65,14 @@ float PlaneHeight(const Plane& plane, float x, float y) {
 
 void PlaneFromPoints(Surface& surface) {
   const std::vector<Vec3>& p = surface.vertices;
-  Vec3 n = Cross(p[1] - p[0], p[2] - p[1]);
+  surface.plane = PlaneFromPoints(p[0], p[1], p[2], p[0]);
+}
+
+Plane PlaneFromPoints(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 origin) {
+  Vec3 n = Cross(p1 - p0, p2 - p1);
   float s = Dot(n, n);
   Vec3 normal = n * FastInvSqrt(s);
-  surface.plane = {normal.x, normal.y, normal.z, Dot(normal, p[0])};
+  return {normal.x, normal.y, normal.z, Dot(normal, origin)};
 }
 
 }  // namespace brennic

@@ -24,5 +24,8 @@ Vec2 VertexPosition(const MapData& map, int32_t index);
 float PlaneHeight(const Plane& plane, float x, float y);
 // Normal and distance of the surface's plane from its first three vertices.
 void PlaneFromPoints(Surface& surface);
+// The same from any three points, the normal (p1 - p0) x (p2 - p1) and d
+// measured at `origin`. Collinear points give a zero normal.
+Plane PlaneFromPoints(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 origin);
 
 }  // namespace brennic

@@ -4,17 +4,21 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 
 #include "wad/bytes.h"
+#include "wad/file_failure.h"
 
 namespace brennic {
 
-WadReader::WadReader(const std::string& fileName) {
+static const char* const kReadFailure = "Failed to read";
+static const char* const kSeekFailure = "Failed to seek";
+
+WadReader::WadReader(const std::string& fileName) : fileName_(fileName) {
   file_ = std::fopen(fileName.c_str(), "rb");
-  if (!file_) throw std::runtime_error("Could not open input file");
+  if (!file_) throw FileFailure("Could not open input file", fileName_, SystemErrorText(errno));
   struct stat st {};
   fileSize_ = fstat(fileno(file_), &st) == 0 ? int64_t(st.st_size) : 0;
   try {
@@ -24,16 +28,25 @@ WadReader::WadReader(const std::string& fileName) {
     header_.numLumps = ReadS32(raw + 4);
     header_.directoryOffset = ReadS32(raw + 8);
     if (std::memcmp(raw, "IWAD", 4) != 0 && std::memcmp(raw, "PWAD", 4) != 0)
-      throw std::runtime_error("Input file is not a wad");
+      throw FileFailure("Input file is not a wad", fileName_,
+                        "the file begins with neither \"IWAD\" nor \"PWAD\"");
     if (header_.directoryOffset < 0 || fseeko(file_, header_.directoryOffset, SEEK_SET) != 0)
-      throw std::runtime_error("Could not read wad directory");
+      throw FileFailure("Could not read wad directory", fileName_,
+                        "the directory offset " + std::to_string(header_.directoryOffset) +
+                            " lies outside the file");
     // A negative count is a directory that cannot be allocated.
-    if (header_.numLumps < 0) throw std::bad_alloc();
+    if (header_.numLumps < 0)
+      throw FileOutOfMemory(fileName_, "the header gives a negative lump count (" +
+                                           std::to_string(header_.numLumps) + ")");
     // A directory that would run past the end of the file cannot be read;
     // say so before allocating room for an absurd lump count.
     if (header_.numLumps > 0 &&
         int64_t(header_.numLumps) * 16 > fileSize_ - header_.directoryOffset)
-      throw std::runtime_error("Failed to read");
+      throw FileFailure(kReadFailure, fileName_,
+                        "the directory of " + std::to_string(header_.numLumps) +
+                            " lumps at offset " + std::to_string(header_.directoryOffset) +
+                            " runs past the end of the file (" + std::to_string(fileSize_) +
+                            " bytes)");
     std::vector<uint8_t> raw_dir(size_t(header_.numLumps) * 16);
     ReadExact(raw_dir.data(), raw_dir.size());
     directory_.resize(size_t(header_.numLumps));
@@ -126,20 +139,44 @@ int WadReader::LocateMapLump(const char* name, int i) const {
 
 bool WadReader::HasBehaviorLump(int i) const { return LocateMapLump("BEHAVIOR", i) != -1; }
 
+std::string WadReader::LumpText(int i) const {
+  return "lump " + std::to_string(i) + " (" + EntryName(i) + ")";
+}
+
 void WadReader::SeekEntry(int i) {
-  if (i < 0 || i >= LumpCount()) throw std::runtime_error("Failed to seek");
+  if (i < 0 || i >= LumpCount())
+    throw FileFailure(kSeekFailure, fileName_,
+                      "lump " + std::to_string(i) + " is not in the directory (" +
+                          std::to_string(LumpCount()) + " lumps)");
   const LumpEntry& e = Entry(i);
-  if (e.offset < 0 || fseeko(file_, e.offset, SEEK_SET) != 0)
-    throw std::runtime_error("Failed to seek");
+  if (e.offset < 0)
+    throw FileFailure(kSeekFailure, fileName_,
+                      LumpText(i) + " has a negative offset (" + std::to_string(e.offset) + ")");
+  if (fseeko(file_, e.offset, SEEK_SET) != 0)
+    throw FileFailure(kSeekFailure, fileName_, SystemErrorText(errno));
   // Lump data that do not lie inside the file cannot be read; checking here
   // keeps a corrupt size from becoming an absurd allocation. An empty lump
   // reads nothing, wherever its offset points.
-  if (e.size < 0 || (e.size > 0 && int64_t(e.offset) + e.size > fileSize_))
-    throw std::runtime_error("Failed to read");
+  if (e.size < 0)
+    throw FileFailure(kReadFailure, fileName_,
+                      LumpText(i) + " has a negative size (" + std::to_string(e.size) + ")");
+  if (e.size > 0 && int64_t(e.offset) + e.size > fileSize_)
+    throw FileFailure(kReadFailure, fileName_,
+                      LumpText(i) + " at offset " + std::to_string(e.offset) + " with size " +
+                          std::to_string(e.size) + " runs past the end of the file (" +
+                          std::to_string(fileSize_) + " bytes)");
 }
 
 void WadReader::ReadExact(void* buffer, size_t n) {
-  if (n != 0 && std::fread(buffer, 1, n, file_) != n) throw std::runtime_error("Failed to read");
+  if (n == 0) return;
+  const int64_t at = ftello(file_);
+  if (std::fread(buffer, 1, n, file_) == n) return;
+  if (std::ferror(file_))
+    throw FileFailure(kReadFailure, fileName_, SystemErrorText(errno));
+  throw FileFailure(kReadFailure, fileName_,
+                    std::to_string(n) + " bytes at offset " + std::to_string(at) +
+                        " run past the end of the file (" + std::to_string(fileSize_) +
+                        " bytes)");
 }
 
 std::vector<uint8_t> WadReader::ReadLump(int i) {

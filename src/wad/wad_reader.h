@@ -34,7 +34,7 @@ class WadReader {
 
   // Positions the input at lump i's data. Raises "Failed to seek" (also for
   // an index outside the directory); a lump whose data do not lie inside the
-  // file raises "Failed to read".
+  // file raises "Failed to read". Failures are FileFailures naming the lump.
   void SeekEntry(int i);
   void ReadExact(void* buffer, size_t n);
   // Seeks to lump i and reads all of it.
@@ -43,6 +43,10 @@ class WadReader {
  private:
   // True when lump i exists and is named like `name`.
   bool NameIs(int i, const char* name) const;
+  // "lump 7 (DEMO1)", for failure details.
+  std::string LumpText(int i) const;
+
+  std::string fileName_;
 
   WadHeader header_{};
   std::vector<LumpEntry> directory_;

@@ -1,11 +1,14 @@
 // The output archive: header, lumps in writing order, directory, fix-up.
 #include "wad/wad_writer.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "wad/bytes.h"
+#include "wad/file_failure.h"
 #include "wad/wad_reader.h"
 
 namespace brennic {
@@ -15,34 +18,42 @@ static const char* const kWriteFailure =
     "space.";
 static constexpr int64_t kMaxArchiveSize = INT32_MAX;
 
-WadWriter::WadWriter(const std::string& fileName, bool iwad) {
+WadWriter::WadWriter(const std::string& fileName, bool iwad) : fileName_(fileName) {
   file_ = std::fopen(fileName.c_str(), "wb");
-  if (!file_) throw std::runtime_error("Could not open output file");
-  uint8_t header[12] = {};
-  std::memcpy(header, iwad ? "IWAD" : "PWAD", 4);
-  Write(header, sizeof header);
+  if (!file_) throw FileFailure("Could not open output file", fileName_, SystemErrorText(errno));
+  WriteHeader(iwad);
+}
+
+WadWriter::WadWriter(std::FILE* file, std::string fileName, bool iwad)
+    : fileName_(std::move(fileName)), file_(file) {
+  WriteHeader(iwad);
 }
 
 WadWriter::~WadWriter() {
-  try {
-    Finish();
-  } catch (...) {
-  }
   if (file_) std::fclose(file_);
 }
 
-void WadWriter::FailWrite() {
-  std::fclose(file_);
+void WadWriter::WriteHeader(bool iwad) {
+  uint8_t header[12];
+  std::memcpy(header, iwad ? "IWAD" : "PWAD", 4);
+  PutU32(header + 4, UINT32_MAX);
+  PutU32(header + 8, UINT32_MAX);
+  Write(header, sizeof header);
+}
+
+void WadWriter::FailWrite(const std::string& cause) {
+  if (file_) std::fclose(file_);
   file_ = nullptr;
-  throw std::runtime_error(kWriteFailure);
+  throw FileFailure(kWriteFailure, fileName_, cause);
 }
 
 void WadWriter::Write(const void* data, size_t n) {
-  if (!file_) throw std::runtime_error(kWriteFailure);
+  if (!file_) FailWrite("the archive is already finished");
   // Offsets and sizes are signed 32-bit: an archive past 2 GiB could not be
   // read back, so it is a failed write rather than a corrupt file.
-  if (int64_t(n) > kMaxArchiveSize - position_) FailWrite();
-  if (n != 0 && std::fwrite(data, 1, n, file_) != n) FailWrite();
+  if (int64_t(n) > kMaxArchiveSize - position_)
+    FailWrite("the archive would pass 2 GiB, the most a WAD directory can address");
+  if (n != 0 && std::fwrite(data, 1, n, file_) != n) FailWrite(SystemErrorText(errno));
   position_ += int64_t(n);
 }
 
@@ -102,10 +113,11 @@ void WadWriter::Finish() {
   uint8_t fix[8];
   PutU32(fix, uint32_t(directory_.size()));
   PutU32(fix + 4, uint32_t(directoryOffset));
-  bool ok = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(fix, 1, 8, file_) == 8;
-  ok = std::fclose(file_) == 0 && ok;
+  int error = 0;
+  if (std::fseek(file_, 4, SEEK_SET) != 0 || std::fwrite(fix, 1, 8, file_) != 8) error = errno;
+  if (std::fclose(file_) != 0 && error == 0) error = errno;
   file_ = nullptr;
-  if (!ok) throw std::runtime_error(kWriteFailure);
+  if (error != 0) throw FileFailure(kWriteFailure, fileName_, SystemErrorText(error));
 }
 
 }  // namespace brennic

@@ -1,5 +1,7 @@
 // Writes the output archive: lumps are appended in call order, the
-// directory follows the data, and the header is fixed up at the end.
+// directory follows the data, and the header is fixed up at the end. Until
+// then the header's count and directory offset are -1, so an archive that
+// was never finished cannot be read as a shorter one.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +19,14 @@ class WadReader;
 
 class WadWriter {
  public:
+  // Creates (or truncates) the file.
   WadWriter(const std::string& fileName, bool iwad);
-  // A writer still open here is being unwound by a failure: it finishes the
-  // archive with what was written so far and swallows any error doing so.
+  // Writes to a stream opened by the caller and takes it over; `fileName`
+  // names it in failure details.
+  WadWriter(std::FILE* file, std::string fileName, bool iwad);
+  // A writer still open here is being unwound by a failure: it closes the
+  // file unfinished. A partial archive is no result, and the driver removes
+  // the file where it can.
   ~WadWriter();
   WadWriter(const WadWriter&) = delete;
   WadWriter& operator=(const WadWriter&) = delete;
@@ -40,10 +47,12 @@ class WadWriter {
   const std::vector<LumpEntry>& Directory() const { return directory_; }
 
  private:
+  void WriteHeader(bool iwad);
   void Write(const void* data, size_t n);
   void AppendEntry(std::string_view name, size_t size);
-  [[noreturn]] void FailWrite();
+  [[noreturn]] void FailWrite(const std::string& cause);
 
+  std::string fileName_;
   std::FILE* file_ = nullptr;
   int64_t position_ = 0;
   std::vector<LumpEntry> directory_;

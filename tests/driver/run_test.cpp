@@ -10,8 +10,8 @@
 #include <map>
 
 #include "driver/archive_checks.h"
-#include "driver/run.h"
-#include "support/map_builder.h"
+#include "driver/output_file.h"
+#include "driver/run_fixtures.h"
 #include "support/run_program.h"
 #include "support/wad_builder.h"
 #include "wad/bytes.h"
@@ -23,15 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTry = "Try `brennic --help' for more information.\n";
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-std::vector<Lump> RoomMap(const std::string& marker, int width) {
-  MapBuilder m;
-  m.Room(0, 0, width, 256);
-  m.Thing({64, 64});
-  return m.DoomLumps(marker);
-}
-
 std::vector<Lump> GLSet(const std::string& marker, bool lowerCase = false) {
   std::vector<Lump> set = {{marker, {}}};
   for (const char* name : {"GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES", "GL_PVS"}) {
@@ -41,39 +32,6 @@ std::vector<Lump> GLSet(const std::string& marker, bool lowerCase = false) {
     set.push_back({n, Text(marker + n)});
   }
   return set;
-}
-
-// Two maps between lumps that belong to none.
-WadBuilder TwoMapWad() {
-  WadBuilder wad;
-  wad.Add("PLAYPAL", Bytes(768, 7))
-      .Add(RoomMap("MAP01", 256))
-      .Add("DEMO1", Text("demo"))
-      .Add(RoomMap("MAP02", 512))
-      .Add("EMPTY")
-      .Add("ENDOOMXY", Text("eight-character name"));
-  return wad;
-}
-
-ino_t Inode(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-  return st.st_ino;
-}
-
-std::vector<std::string> DirectoryEntries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -282,177 +240,108 @@ TEST(Run, MapFilterAndGLSets) {
   }
 }
 
-// Bad input ends the run with the message and status 20, and the input is
-// never changed.
+// Bad input ends the run with the message and status 20, and a line on
+// standard error that names the file and the cause; the input is never
+// changed and no output is left.
 TEST(Run, FailuresLeaveTheInputAlone) {
   const Bytes good = TwoMapWad().Build();
   const uint32_t directory = ReadU32(good.data() + 8);
+  const std::string size = std::to_string(good.size());
+  const std::string count = std::to_string(ReadU32(good.data() + 4));
   auto patched = [&](uint32_t at, uint32_t value) {
     Bytes b = good;
     PutU32(b.data() + at, value);
     return b;
   };
   const uint32_t demo = directory + 16 * 7;  // DEMO1's entry
+  const std::string demoOffset = std::to_string(ReadU32(good.data() + demo));
   const struct {
     const char* what;
     Bytes input;  // empty: no input file
     std::vector<std::string> args;
     std::string out;
-    bool partialOutput;  // the output holds the lumps before the failure
+    std::string err;  // the last line on standard error
   } cases[] = {
-      {"missing input", {}, {"-o", "out.wad", "in.wad"}, "Could not open input file\n", false},
+      {"missing input", {}, {"-o", "out.wad", "in.wad"}, "Could not open input file\n",
+       "brennic: in.wad: No such file or directory"},
       {"not a WAD", Text("PK\3\4 a zip archive"), {"-o", "out.wad", "in.wad"},
-       "Input file is not a wad\n", false},
+       "Input file is not a wad\n",
+       "brennic: in.wad: the file begins with neither \"IWAD\" nor \"PWAD\""},
       {"header cut short", Bytes(good.begin(), good.begin() + 9), {"-o", "out.wad", "in.wad"},
-       "Failed to read\n", false},
+       "Failed to read\n",
+       "brennic: in.wad: 12 bytes at offset 0 run past the end of the file (9 bytes)"},
       {"directory cut short", Bytes(good.begin(), good.end() - 5), {"-o", "out.wad", "in.wad"},
-       "Failed to read\n", false},
+       "Failed to read\n",
+       "brennic: in.wad: the directory of " + count + " lumps at offset " + std::to_string(directory) +
+           " runs past the end of the file (" + std::to_string(good.size() - 5) + " bytes)"},
       {"directory past the end", patched(8, uint32_t(good.size()) + 64),
-       {"-o", "out.wad", "in.wad"}, "Failed to read\n", false},
+       {"-o", "out.wad", "in.wad"}, "Failed to read\n",
+       "brennic: in.wad: the directory of " + count + " lumps at offset " +
+           std::to_string(good.size() + 64) + " runs past the end of the file (" + size +
+           " bytes)"},
+      {"negative directory offset", patched(8, uint32_t(-16)), {"-o", "out.wad", "in.wad"},
+       "Could not read wad directory\n",
+       "brennic: in.wad: the directory offset -16 lies outside the file"},
       {"absurd lump count", patched(4, 0x10000000), {"-o", "out.wad", "in.wad"},
-       "Failed to read\n", false},
+       "Failed to read\n",
+       "brennic: in.wad: the directory of 268435456 lumps at offset " +
+           std::to_string(directory) + " runs past the end of the file (" + size + " bytes)"},
       {"negative lump count", patched(4, uint32_t(-3)), {"-o", "out.wad", "in.wad"},
-       "Out of memory\n", false},
+       "Out of memory\n", "brennic: in.wad: the header gives a negative lump count (-3)"},
       {"lump offset past the end", patched(demo, uint32_t(good.size()) + 1),
-       {"-o", "out.wad", "in.wad"}, "Failed to read\n", true},
+       {"-o", "out.wad", "in.wad"}, "Failed to read\n",
+       "brennic: in.wad: lump 7 (DEMO1) at offset " + std::to_string(good.size() + 1) +
+           " with size 4 runs past the end of the file (" + size + " bytes)"},
       {"lump size past the end", patched(demo + 4, 0x7ffffff0), {"-o", "out.wad", "in.wad"},
-       "Failed to read\n", true},
+       "Failed to read\n",
+       "brennic: in.wad: lump 7 (DEMO1) at offset " + demoOffset +
+           " with size 2147483632 runs past the end of the file (" + size + " bytes)"},
       {"negative lump size", patched(demo + 4, uint32_t(-1)), {"-o", "out.wad", "in.wad"},
-       "Failed to read\n", true},
+       "Failed to read\n", "brennic: in.wad: lump 7 (DEMO1) has a negative size (-1)"},
+      {"negative lump offset", patched(demo, uint32_t(-2)), {"-o", "out.wad", "in.wad"},
+       "Failed to seek\n", "brennic: in.wad: lump 7 (DEMO1) has a negative offset (-2)"},
       {"output in a missing directory", good, {"-o", "no/such/out.wad", "in.wad"},
-       "Could not open output file\n", false},
+       "Could not open output file\n", "brennic: no/such/out.daw: No such file or directory"},
+      {"output is a directory", good, {"-o", "sub", "in.wad"}, "Could not open output file\n",
+       "brennic: sub: Is a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
+    fs::create_directory(dir.File("sub"));
     if (!c.input.empty()) WriteFile(dir.File("in.wad"), c.input);
+    const auto entriesBefore = DirectoryEntries(dir.path());
     ProgramResult r = RunProgram(c.args, dir.path());
     EXPECT_EQ(r.status, 20);
-    EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), c.out.size())), c.out) << r.out;
+    EXPECT_TRUE(EndsWith(r.out, c.out)) << r.out;
     EXPECT_FALSE(Has(r.out, "Total time"));
-    EXPECT_FALSE(Has(r.err, "brennic")) << r.err;  // only the node builder's progress
+    EXPECT_TRUE(EndsWith(r.err, "\n")) << r.err;
+    EXPECT_EQ(LastLine(r.err), c.err);
     if (!c.input.empty()) {
       EXPECT_EQ(ReadFile(dir.File("in.wad")), c.input);
     }
-    if (c.partialOutput) {
-      // Finished while unwinding: a valid archive up to the lump that failed.
-      ReadWad out = ReadWadFile(dir.File("out.wad"));
-      ASSERT_FALSE(out.lumps.empty());
-      EXPECT_EQ(out.lumps.front().name, "PLAYPAL");
-      EXPECT_EQ(out.Find("DEMO1"), -1);
-    } else {
-      EXPECT_FALSE(fs::exists(dir.File("out.wad")));
-    }
+    EXPECT_EQ(DirectoryEntries(dir.path()), entriesBefore) << "no output, no temporary file";
   }
 }
 
-struct SameFileCase {
-  const char* what;
-  std::vector<std::string> args;
-  std::string link;        // a symbolic link made first: name -> in.wad
-  std::string linkTarget;  // defaults to in.wad
-};
-
-// The input is replaced by one rename: a new file under its name, never a
-// moment without it, no temporary left, links kept.
-TEST(Run, SameFileReplacesTheInput) {
-  const SameFileCase cases[] = {
-      {"same name", {"-o", "in.wad", "in.wad"}, "", ""},
-      {"a second path", {"-o", "sub/../in.wad", "in.wad"}, "", ""},
-      {"a link as the output", {"-o", "link.wad", "in.wad"}, "link.wad", ""},
-      {"a link as the input", {"-o", "in.wad", "link.wad"}, "link.wad", ""},
-      // in.wad -> in.daw: writing in.daw would truncate the input.
-      {"the temporary name is the input", {"-o", "in.wad", "in.daw"}, "in.wad", "in.daw"},
-  };
-  for (const SameFileCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    fs::create_directory(dir.File("sub"));
-    const std::string real = c.linkTarget.empty() ? "in.wad" : c.linkTarget;
-    TwoMapWad().WriteTo(dir.File(real));
-    TwoMapWad().WriteTo(dir.File("original.wad"));
-    if (!c.link.empty()) fs::create_symlink(real, dir.File(c.link));
-    const ino_t before = Inode(dir.File(real));
-    const auto entriesBefore = DirectoryEntries(dir.path());
-
-    ProgramResult r = RunProgram(c.args, dir.path());
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(EndsWithTotalTime(r.out)) << r.out;
-    EXPECT_NE(Inode(dir.File(real)), before) << "replaced by a rename";
-    EXPECT_EQ(DirectoryEntries(dir.path()), entriesBefore) << "no temporary file left";
-    if (!c.link.empty()) {
-      EXPECT_TRUE(fs::is_symlink(dir.File(c.link)));
-    }
-    ExpectSameOutsideMaps(dir.File("original.wad"), dir.File(real));
-  }
-}
-
-TEST(Run, SameFileFailureKeepsInputAndPartialOutput) {
+// A --map that meets no map: the archive is still written, as a copy, and
+// the run says so and fails.
+TEST(Run, MapFilterThatMeetsNoMap) {
   TempDir dir;
-  Bytes bad = TwoMapWad().Build();
-  PutU32(bad.data() + ReadU32(bad.data() + 8) + 16 * 7, uint32_t(bad.size()));  // DEMO1
-  WriteFile(dir.File("maps.WAD"), bad);
-  const ino_t before = Inode(dir.File("maps.WAD"));
-  ProgramResult r = RunProgram({"-o", "./maps.WAD", "maps.WAD"}, dir.path());
+  TwoMapWad().WriteTo(dir.File("in.wad"));
+  ProgramResult r = RunProgram({"--map", "map1x", "-o", "out.wad", "in.wad"}, dir.path());
   EXPECT_EQ(r.status, 20);
-  EXPECT_TRUE(EndsWith(r.out, "Failed to read\n")) << r.out;
-  EXPECT_EQ(ReadFile(dir.File("maps.WAD")), bad);
-  EXPECT_EQ(Inode(dir.File("maps.WAD")), before);
-  ReadWad partial = ReadWadFile(dir.File("maps.dAw"));
-  EXPECT_EQ(partial.lumps.front().name, "PLAYPAL");
-}
+  EXPECT_EQ(r.out, "   Map map1x was not found.\n");
+  EXPECT_EQ(r.err, "brennic: in.wad: no map is named map1x\n");
+  EXPECT_EQ(ReadFile(dir.File("out.wad")), ReadFile(dir.File("in.wad")));
 
-// A rename across file systems fails: the run has not put its result where
-// it was asked to, so it fails, and says where the result is.
-TEST(Run, FailedRenameIsAFailure) {
-  TempDir dir;
-  const std::string shm = "/dev/shm/brennic-rename-" + std::to_string(getpid());
-  fs::create_directories(shm);
-  struct stat a {}, b {};
-  stat(dir.path().c_str(), &a);
-  stat(shm.c_str(), &b);
-  if (a.st_dev == b.st_dev) {
-    fs::remove_all(shm);
-    GTEST_SKIP() << "no second file system to rename across";
-  }
-  const std::string input = shm + "/in.wad";
-  TwoMapWad().WriteTo(input);
-  const Bytes original = ReadFile(input);
-  fs::create_symlink(input, dir.File("link.wad"));
-  ProgramResult r = RunProgram({"-o", "link.wad", input}, dir.path());
+  // A GL set of that name is no map (it is dropped as the map's stale nodes).
+  WadBuilder().Add(GLSet("GL_MAP03")).Add(RoomMap("MAP01", 256)).WriteTo(dir.File("gl.wad"));
+  r = RunProgram({"-t", "-m", "MAP03", "-o", "out.wad", "gl.wad"}, dir.path());
   EXPECT_EQ(r.status, 20);
-  EXPECT_TRUE(EndsWith(r.out, "The output file could not be renamed to " + input +
-                                 ".\nYou can find it as link.daw.\n"))
-      << r.out;
-  EXPECT_EQ(ReadFile(input), original);
-  ExpectSameOutsideMaps(input, dir.File("link.daw"));
-  fs::remove_all(shm);
-}
-
-TEST(Run, TemporaryNameRule) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"maps.wad", "maps.daw"},   {"maps.WAD", "maps.dAw"},         {"maps.Wad", "maps.daw"},
-      {"maps.wAd", "maps.dAw"},   {"maps.pk3", "maps.pk3.x"},       {"maps", "maps.x"},
-      {"a.wadx", "a.wadx.x"},     {"dir.d/maps", "dir.d/maps.x"},   {"dir/.wad", "dir/.daw"},
-      {"maps.wa", "maps.wa.x"},
-  };
-  for (const auto& [name, temporary] : cases) EXPECT_EQ(TemporaryName(name), temporary) << name;
-}
-
-TEST(Run, SameFileByIdentity) {
-  TempDir dir;
-  WriteFile(dir.File("a.wad"), {1});
-  WriteFile(dir.File("b.wad"), {1});
-  fs::create_directory(dir.File("sub"));
-  fs::create_symlink("a.wad", dir.File("link.wad"));
-  fs::create_hard_link(dir.File("a.wad"), dir.File("hard.wad"));
-  EXPECT_TRUE(SameFile(dir.File("a.wad"), dir.File("a.wad")));
-  EXPECT_TRUE(SameFile(dir.File("sub/../a.wad"), dir.File("a.wad")));
-  EXPECT_TRUE(SameFile(dir.File("link.wad"), dir.File("a.wad")));
-  EXPECT_TRUE(SameFile(dir.File("hard.wad"), dir.File("a.wad")));
-  EXPECT_FALSE(SameFile(dir.File("b.wad"), dir.File("a.wad")));
-  EXPECT_FALSE(SameFile(dir.File("missing.wad"), dir.File("a.wad")));
-  EXPECT_FALSE(SameFile(dir.File("missing.wad"), dir.File("missing.wad")));
+  EXPECT_EQ(r.out, "   Map MAP03 was not found.\n");
+  EXPECT_EQ(LumpNames(ReadWadFile(dir.File("out.wad")).lumps),
+            LumpNames(RoomMap("MAP01", 256)));
 }
 
 }  // namespace

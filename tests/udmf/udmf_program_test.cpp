@@ -2,6 +2,8 @@
 // map writer of their own branches are merged in; enable them then.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/run_program.h"
 #include "support/udmf_builder.h"
 
@@ -19,21 +21,20 @@ WadBuilder BadTextWad() {
   return wad;
 }
 
-// A script error prints its report and ends with status 1, after the output
-// archive was closed with the directory of what had been written.
-TEST(UdmfProgram, ScriptErrorClosesTheOutputAndEndsWithStatusOne) {
+// A script error prints its report and ends with status 1; the unfinished
+// output is removed.
+TEST(UdmfProgram, ScriptErrorEndsWithStatusOneAndNoOutput) {
   TempDir dir;
   BadTextWad().WriteTo(dir.File("in.wad"));
   ProgramResult r = RunProgram({"-t", "-o", "out.wad", "in.wad"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "----MAP01----\nScript error, line 3:\nExpected ';', got '}'.\n");
-  ReadWad out = ReadWadFile(dir.File("out.wad"));
-  ASSERT_EQ(out.lumps.size(), 1u);
-  EXPECT_EQ(out.lumps[0].name, "INFO");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.wad")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.daw")));
 }
 
-// In the same-file case the input stays untouched and the partial output is
-// left under the temporary name.
+// In the same-file case the input stays untouched and no temporary file is
+// left.
 TEST(UdmfProgram, ScriptErrorLeavesTheInputUntouched) {
   TempDir dir;
   BadTextWad().WriteTo(dir.File("maps.wad"));
@@ -41,7 +42,7 @@ TEST(UdmfProgram, ScriptErrorLeavesTheInputUntouched) {
   ProgramResult r = RunProgram({"-t", "-o", "maps.wad", "maps.wad"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(ReadFile(dir.File("maps.wad")), before);
-  EXPECT_EQ(ReadWadFile(dir.File("maps.daw")).lumps.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("maps.daw")));
 }
 
 // Running the program on its own output gives the same TEXTMAP bytes.

@@ -89,9 +89,18 @@ TEST(WadWriter, PwadByDefaultAndEmptyArchive) {
   EXPECT_EQ(ReadU32(out.data() + 8), 12u);
 }
 
-// A failure unwinding through the driver still leaves a readable archive of
-// what was written so far.
-TEST(WadWriter, DestructionFinishesAnOpenArchive) {
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+// A failure unwinding through the driver closes the archive unfinished: it
+// must not read as a shorter archive.
+TEST(WadWriter, AnArchiveNeverFinishedIsNotReadable) {
   TempDir dir;
   try {
     WadWriter writer(dir.File("partial.wad"), false);
@@ -101,19 +110,10 @@ TEST(WadWriter, DestructionFinishesAnOpenArchive) {
     throw std::runtime_error("Failed to read");
   } catch (const std::runtime_error&) {
   }
-  ReadWad wad = ReadWadFile(dir.File("partial.wad"));
-  ASSERT_EQ(wad.lumps.size(), 2u);
-  EXPECT_EQ(wad.lumps[1].name, "TWO");
-  EXPECT_EQ(wad.lumps[1].data, (Bytes{7, 0, 0, 0}));
-}
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
+  const Bytes partial = ReadFile(dir.File("partial.wad"));
+  EXPECT_EQ(partial.size(), 12u + 1 + 4) << "only what was written";
+  EXPECT_EQ(ErrorOf([&] { WadReader reader(dir.File("partial.wad")); }),
+            "Could not read wad directory");
 }
 
 TEST(WadWriter, Failures) {
