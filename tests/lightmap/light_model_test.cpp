@@ -331,7 +331,7 @@ TEST(Sun, ShinesOnlyThroughSkySurfaces) {
     Surface ceiling = MakeFlat(SurfaceKind::Ceiling, Square(-512, -512, 512, 512, 128),
                                {0, 0, -1, -128});
     ceiling.isSky = c.sky;
-    const Surface* top = c.ceiling ? &t.Add(ceiling) : &ceiling;
+    if (c.ceiling) t.Add(ceiling);
     t.Seal();
     Lit probe = t.Light({0, 0, 64}, nullptr);
     Lit onFloor = t.Light({0, 0, 1}, &floor);
@@ -345,8 +345,10 @@ TEST(Sun, ShinesOnlyThroughSkySurfaces) {
       ExpectBlack(probe);
       ExpectBlack(onFloor);
     }
-    // Ceilings take no sun, and neither does a surface turned from it.
-    ExpectBlack(t.Light({0, 0, 127}, top));
+    // Ceilings take no sun, not even a steep one turned toward it (N . sun
+    // 0.15), and neither does a surface turned from it.
+    Surface steep = MakeFlat(SurfaceKind::Ceiling, {}, {0.95f, 0, -0.3122f, 0});
+    ExpectBlack(t.Light({0, 0, 64}, &steep));
     Surface west = MakeFlat(SurfaceKind::MiddleWall, {}, {-1, 0, 0, 0});
     ExpectBlack(t.Light({0, 0, 64}, &west));
   }
