@@ -10,6 +10,9 @@
 
 #include "lightmap/light_model.h"
 #include "lightmap/map_lookups.h"
+#include "support/lit_map.h"
+#include "support/map_builder.h"
+#include "support/udmf_builder.h"
 
 namespace brennic {
 namespace {
@@ -328,7 +331,7 @@ TEST(Sun, ShinesOnlyThroughSkySurfaces) {
     Surface ceiling = MakeFlat(SurfaceKind::Ceiling, Square(-512, -512, 512, 512, 128),
                                {0, 0, -1, -128});
     ceiling.isSky = c.sky;
-    const Surface* top = c.ceiling ? &t.Add(ceiling) : &ceiling;
+    if (c.ceiling) t.Add(ceiling);
     t.Seal();
     Lit probe = t.Light({0, 0, 64}, nullptr);
     Lit onFloor = t.Light({0, 0, 1}, &floor);
@@ -342,8 +345,10 @@ TEST(Sun, ShinesOnlyThroughSkySurfaces) {
       ExpectBlack(probe);
       ExpectBlack(onFloor);
     }
-    // Ceilings take no sun, and neither does a surface turned from it.
-    ExpectBlack(t.Light({0, 0, 127}, top));
+    // Ceilings take no sun, not even a steep one turned toward it (N . sun
+    // 0.15), and neither does a surface turned from it.
+    Surface steep = MakeFlat(SurfaceKind::Ceiling, {}, {0.95f, 0, -0.3122f, 0});
+    ExpectBlack(t.Light({0, 0, 64}, &steep));
     Surface west = MakeFlat(SurfaceKind::MiddleWall, {}, {-1, 0, 0, 0});
     ExpectBlack(t.Light({0, 0, 64}, &west));
   }
@@ -468,6 +473,58 @@ TEST(SurfaceLight, EmittersComeFromLitSidesAndTheMatchingFlat) {
     EXPECT_EQ(e.distance, source.distance);
     EXPECT_EQ(e.intensity, source.intensity);
     EXPECT_EQ((Vec3{e.red, e.green, e.blue}), (Vec3{source.red, source.green, source.blue}));
+  }
+}
+
+TEST(SurfaceLight, LitTextMapGlowsWhereItsKeysSay) {
+  test::MapBuilder m;
+  m.Room(0, 0, 256, 256);
+  m.Room(512, 0, 768, 256);
+  test::UdmfBuilder b = test::UdmfFromMap(m);
+  b.Nth("sector", 0).Set("lightcolorfloor", "16711680").Set("lightdistancefloor", "64");
+  b.Nth("sector", 1).Set("lightcolorceiling", "255").Set("lightdistanceceiling", "32");
+  b.Nth("linedef", 0).Set("lightcolor", "65280").Set("lightdistance", "48");
+  test::LitMap lit = test::LightLumps(b.Lumps());
+  test::LitScene built = test::BuildScene(lit.map);
+  std::vector<SurfaceEmitter> emitters = BuildEmitters(lit.map, *built.scene);
+
+  int walls = 0, floors = 0, ceilings = 0;
+  std::vector<Vec3> floorSamples;
+  for (const SurfaceEmitter& e : emitters) {
+    switch (e.surface->kind) {
+      case SurfaceKind::Floor:
+        ++floors;
+        EXPECT_EQ(SubsectorSector(lit.map, e.surface->sourceIndex), 0);
+        EXPECT_EQ((Vec3{e.red, e.green, e.blue}), (Vec3{1, 0, 0}));
+        floorSamples.insert(floorSamples.end(), e.samples.begin(), e.samples.end());
+        break;
+      case SurfaceKind::Ceiling:
+        ++ceilings;
+        EXPECT_EQ(SubsectorSector(lit.map, e.surface->sourceIndex), 1);
+        EXPECT_EQ(e.distance, 32);
+        break;
+      default:
+        ++walls;
+        EXPECT_EQ(lit.map.SideList[e.surface->sourceIndex].line, 0);
+        // 256 x 128 (fast 255.57 x 127.78): 15 columns of 7 samples.
+        EXPECT_EQ(e.samples.size(), 15u * 7u);
+    }
+  }
+  EXPECT_EQ(walls, 1);
+  // Each convex room is one subsector; the floor is cut down to 16 x 16
+  // squares and sampled once in each, at its centre.
+  EXPECT_EQ(floors, 1);
+  EXPECT_EQ(ceilings, 1);
+  ASSERT_EQ(floorSamples.size(), 256u);
+  std::vector<bool> seen(256, false);
+  for (Vec3 q : floorSamples) {
+    int i = int(q.x) / 16, j = int(q.y) / 16;
+    ASSERT_TRUE(i >= 0 && i < 16 && j >= 0 && j < 16) << q.x << " " << q.y;
+    EXPECT_NEAR(q.x, i * 16 + 8, 1e-3f);
+    EXPECT_NEAR(q.y, j * 16 + 8, 1e-3f);
+    EXPECT_EQ(q.z, 0);
+    EXPECT_FALSE(seen[j * 16 + i]);
+    seen[j * 16 + i] = true;
   }
 }
 
