@@ -4,6 +4,7 @@
 // nodes written by the stream and GL lump writers.
 #include "output/write_map.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "blockmap/blockmap_builder.h"
@@ -41,6 +42,13 @@ void CopyBinaryMap(const MapWriteContext& c) {
   c.writer.StartLump("REJECT");
   c.writer.StartLump("BLOCKMAP");
   CopyHexenLumps(c);
+}
+
+// Every lump of the map as it was, its old nodes, REJECT and BLOCKMAP
+// included: an engine may still load it.
+void CopyMapUnchanged(const MapWriteContext& c) {
+  const int end = std::min(c.reader.EndOfMap(c.markerIndex), c.reader.LumpCount());
+  for (int i = c.markerIndex; i < end; ++i) c.writer.CopyEntry(c.reader, i);
 }
 
 void PrintBlockmapWarnings(const MapData& map) {
@@ -140,15 +148,17 @@ NodeFormat ChooseNodeFormat(const MapData& map, const Settings& settings) {
 }
 
 void WriteMap(const MapWriteContext& c) {
-  if (c.map.FromTextMap) {
-    if (c.map.CopiedThrough())
-      CopyUdmfMap(c);
-    else
+  if (c.map.BadReferences) {
+    CopyMapUnchanged(c);
+  } else if (c.map.FromTextMap) {
+    if (c.map.IsComplete())
       WriteUdmfMap(c);
-  } else if (c.map.CopiedThrough()) {
-    CopyBinaryMap(c);
-  } else {
+    else
+      CopyUdmfMap(c);
+  } else if (c.map.IsComplete()) {
     WriteBinaryMap(c);
+  } else {
+    CopyBinaryMap(c);
   }
 }
 

@@ -19,8 +19,9 @@ struct MapWriteContext {
   bool lightmapStepDone;
 };
 
-// Complete maps are rebuilt; incomplete ones and those with bad references
-// (MapData::CopiedThrough) are copied through. Fills BlockmapWords and
+// Complete maps are rebuilt; incomplete ones are copied through with empty
+// node, REJECT and BLOCKMAP lumps (binary) or up to ENDMAP (UDMF), and those
+// with bad references lump for lump, unchanged. Fills BlockmapWords and
 // RejectTable of a rebuilt binary map.
 void WriteMap(const MapWriteContext& context);
 
