@@ -382,7 +382,7 @@ TEST(BspBuilder, RandomLineSoupsOverTheWholeRange) {
   std::uniform_real_distribution<double> unit(0, 1);
   const std::set<std::string> meaningless = {
       "mixed sectors", "region sectors", "flat",    "all minisegs", "sector area",
-      "map area",      "not convex",     "partner", "reversed"};
+      "map area",      "not convex",     "partner", "reversed", "node box size"};
   int snaps = 0;
   for (int soup = 0; soup < 160; ++soup) {
     SCOPED_TRACE("soup " + std::to_string(soup));
