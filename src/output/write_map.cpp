@@ -51,20 +51,6 @@ void CopyMapUnchanged(const MapWriteContext& c) {
   for (int i = c.markerIndex; i < end; ++i) c.writer.CopyEntry(c.reader, i);
 }
 
-void PrintBlockmapWarnings(const MapData& map) {
-  if (map.LineList.size() > kMaxBlockmapLines) {
-    std::printf("   BLOCKMAP cannot hold more than %zu lines, so it is written empty.\n",
-                kMaxBlockmapLines);
-  } else if (map.BlockmapWords.size() >= 65536) {
-    std::printf(
-        "   BLOCKMAP is so big that ports will have to recreate it.\n"
-        "   Vanilla Doom cannot handle it at all. If this map is for Orvane 2+,\n"
-        "   you should use the -b switch to save space in the wad.\n");
-  } else if (map.BlockmapWords.size() >= 32768) {
-    std::printf("   BLOCKMAP is too big for vanilla Doom.\n");
-  }
-}
-
 void WriteBinaryMap(const MapWriteContext& c) {
   MapData& map = c.map;
   const Settings& settings = c.settings;
@@ -99,7 +85,7 @@ void WriteBinaryMap(const MapWriteContext& c) {
     writer.StartLump("BLOCKMAP");
   else
     writer.StoreLump("BLOCKMAP", EncodeBlockmap(map.BlockmapWords));
-  PrintBlockmapWarnings(map);
+  std::fputs(BlockmapSizeWarning(map.BlockmapWords.size(), map.LineList.size()).c_str(), stdout);
   CopyHexenLumps(c);
   if (!format.glExtended) WriteGLLumps(map, writer, c.reader.EntryName(c.markerIndex), format.v5);
 }
@@ -138,6 +124,23 @@ void WriteUdmfMap(const MapWriteContext& c) {
 }
 
 }  // namespace
+
+std::string BlockmapSizeWarning(size_t words, size_t lines) {
+  if (lines > kMaxBlockmapLines) {
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "   BLOCKMAP cannot hold more than %zu lines, so it is written empty.\n",
+                  kMaxBlockmapLines);
+    return text;
+  }
+  if (words >= 65536) {
+    return "   BLOCKMAP is so big that ports will have to recreate it.\n"
+           "   Vanilla Doom cannot handle it at all. If this map is for Orvane 2+,\n"
+           "   you should use the -b switch to save space in the wad.\n";
+  }
+  if (words >= 32768) return "   BLOCKMAP is too big for vanilla Doom.\n";
+  return "";
+}
 
 NodeFormat ChooseNodeFormat(const MapData& map, const Settings& settings) {
   NodeFormat format;

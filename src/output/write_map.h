@@ -25,6 +25,10 @@ struct MapWriteContext {
 // RejectTable of a rebuilt binary map.
 void WriteMap(const MapWriteContext& context);
 
+// The warning printed after a binary map's BLOCKMAP of `words` 16-bit words
+// for a map of `lines` lines; empty when none applies.
+std::string BlockmapSizeWarning(size_t words, size_t lines);
+
 // Where a binary map's GL nodes go, decided before any of its lumps is
 // written.
 struct NodeFormat {

@@ -290,6 +290,27 @@ TEST(WriteMap, BlockmapModesAndSizeWarnings) {
   }
 }
 
+TEST(WriteMap, BlockmapSizeWarningsBeginAtTheirThresholds) {
+  const std::string vanilla = "   BLOCKMAP is too big for vanilla Doom.\n";
+  const std::string ports =
+      "   BLOCKMAP is so big that ports will have to recreate it.\n"
+      "   Vanilla Doom cannot handle it at all. If this map is for Orvane 2+,\n"
+      "   you should use the -b switch to save space in the wad.\n";
+  const std::string tooManyLines =
+      "   BLOCKMAP cannot hold more than 65535 lines, so it is written empty.\n";
+  const struct {
+    size_t words, lines;
+    std::string warning;
+  } cases[] = {
+      {32767, 100, ""},         {32768, 100, vanilla},      {65535, 100, vanilla},
+      {65536, 100, ports},      {0, 65535, ""},             {0, 65536, tooManyLines},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.words) + " words, " + std::to_string(c.lines) + " lines");
+    EXPECT_EQ(BlockmapSizeWarning(c.words, c.lines), c.warning);
+  }
+}
+
 // A map run straight through WriteMap, for states LoadMap cannot make
 // cheaply.
 struct DirectWrite {
