@@ -1,7 +1,8 @@
 // Writes a TEXTMAP: the top-level pairs, then thing, vertex, linedef, sidedef
-// and sector blocks, then the blocks of other kinds that were read. Kept pairs are written as read; only the references that
-// cleanup and the node builder renumber (line vertices and sides, side
-// sectors) come from the record fields.
+// and sector blocks, then the blocks of other kinds that were read. Kept
+// pairs are written as read; only the references that cleanup and the node
+// builder renumber (line vertices and sides, side sectors) come from the
+// record fields.
 #include <charconv>
 #include <cstring>
 #include <stdexcept>

@@ -147,7 +147,8 @@ TEST(GLNodeStream, BodiesMatchTheHandWrittenBytes) {
     const Bytes expected = HandWrittenSplitSquareBody(format);
     const Bytes extended = WriteNodes(map, NodeOutput::Extended).Data("SSECTORS");
     ASSERT_GE(extended.size(), 4u);
-    EXPECT_EQ(std::string(extended.begin(), extended.begin() + 4), std::string("XGL") + "N23"[format - 1]);
+    EXPECT_EQ(std::string(extended.begin(), extended.begin() + 4),
+              std::string("XGL") + "N23"[format - 1]);
     EXPECT_EQ(Bytes(extended.begin() + 4, extended.end()), expected);
     // The compressed form: the same body as one zlib stream, inflated here
     // with zlib itself.
@@ -157,8 +158,9 @@ TEST(GLNodeStream, BodiesMatchTheHandWrittenBytes) {
               std::string("ZGL") + "N23"[format - 1]);
     Bytes inflated(expected.size() + 16);
     uLongf size = uLongf(inflated.size());
-    ASSERT_EQ(uncompress(inflated.data(), &size, compressed.data() + 4, uLong(compressed.size() - 4)),
-              Z_OK);
+    ASSERT_EQ(
+        uncompress(inflated.data(), &size, compressed.data() + 4, uLong(compressed.size() - 4)),
+        Z_OK);
     inflated.resize(size);
     EXPECT_EQ(inflated, expected);
   }

@@ -141,8 +141,10 @@ TEST(HexenMap, EveryNodeFormKeepsScriptsRecordsAndThePolyobjectContainer) {
       const Linedef& line = map.records.LineList[i];
       EXPECT_EQ(line.special, fixture.lines[i].special);
       EXPECT_EQ(line.args[0], fixture.lines[i].args[0]);
-      EXPECT_EQ(SideName(map.records, line.sidefront), FixtureSideName(fixture, fixture.lines[i].front));
-      EXPECT_EQ(SideName(map.records, line.sideback), FixtureSideName(fixture, fixture.lines[i].back));
+      EXPECT_EQ(SideName(map.records, line.sidefront),
+                FixtureSideName(fixture, fixture.lines[i].front));
+      EXPECT_EQ(SideName(map.records, line.sideback),
+                FixtureSideName(fixture, fixture.lines[i].back));
     }
     NodeCheckResult result = CheckWrittenNodes(map, 3000);
     EXPECT_TRUE(result.Passed()) << result.Summary();

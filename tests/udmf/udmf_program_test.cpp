@@ -110,15 +110,15 @@ TEST(UdmfProgram, UnknownBlocksAndLatePairsAreWrittenBack) {
   text.insert(text.find("\nvertex"), "\nuser_early = +1;\nregion\n{\nmode = 1e+2;\n}\n");
   text += "user_late = \"x\";\nplugin { a = 2; }\n";
   TempDir dir;
-  WadBuilder().Add("MAP01").Add("TEXTMAP", TextBytes(text)).Add("ENDMAP").WriteTo(dir.File("in.wad"));
+  WadBuilder().Add("MAP01").Add("TEXTMAP", TextBytes(text)).Add("ENDMAP").WriteTo(
+      dir.File("in.wad"));
   ProgramResult r = RunProgram({"-t", "-o", "out.wad", "in.wad"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.out;
   const ReadWad out = ReadWadFile(dir.File("out.wad"));
   const Bytes& data = out.Data("TEXTMAP");
   const std::string written(data.begin(), data.end());
-  EXPECT_EQ(written.rfind("namespace = \"zdoom\";\nuser_early = +1;\nuser_late = \"x\";\nthing\n", 0),
-            0u)
-      << written;
+  const std::string head = "namespace = \"zdoom\";\nuser_early = +1;\nuser_late = \"x\";\nthing\n";
+  EXPECT_EQ(written.rfind(head, 0), 0u) << written;
   const std::string tail = "region\n{\nmode = 1e+2;\n}\n\nplugin\n{\na = 2;\n}\n\n";
   ASSERT_GE(written.size(), tail.size());
   EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
