@@ -43,9 +43,10 @@ void MapProcessor::RunNodeStep(Settings& settings) {
   brennic::RunNodeStep(Map, settings, Reader.EntryName(MarkerIndex));
 }
 
-// Every map with nodes is baked; only UDMF maps carry the result.
+// Every map with nodes is baked; only UDMF maps carry the result. A map that
+// is copied unchanged is not baked.
 void MapProcessor::RunLightmapStep(const Settings& settings) {
-  if (!NodeStepDone) return;
+  if (!NodeStepDone || Map.CopiedThrough()) return;
   PrepareLighting(Map);
   Baker = std::make_unique<LightmapBaker>();
   Baker->Bake(Map, settings.lightmapSampleSize, settings.lightmapSize, settings);
