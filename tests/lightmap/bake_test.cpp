@@ -15,6 +15,7 @@
 #include "output/lightmap_decoder.h"
 #include "support/lit_map.h"
 #include "support/map_builder.h"
+#include "support/example_wad.h"
 #include "support/run_program.h"
 #include "support/udmf_builder.h"
 #include "support/wad_builder.h"
@@ -22,14 +23,6 @@
 
 namespace brennic::test {
 namespace {
-
-std::string WriteExampleWad(const TempDir& dir) {
-  const std::string path = dir.File("example.wad");
-  const std::string command =
-      std::string("'") + BRENNIC_EXAMPLE_TOOL + "' '" + path + "' >/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return path;
-}
 
 // The example's lit map, loaded and prepared in-process.
 LitMap ExampleMap(const TempDir& dir) {
