@@ -1,57 +1,62 @@
-// The bake per pass on real maps: seconds, what each pass traced and its
-// rate, with one thread and with all threads, and a digest of everything the
-// bake produced (cells, atlas places, coordinates, pages) so that runs with
-// different thread counts, or before and after a change, can be compared.
-//
-//   bench_bake WAD MAP [THREADS...]   one map, 1 thread and all threads
-//                                     (or the thread counts given)
-//   bench_bake WAD                    every map with all threads
-//
-// The program's own console lines go to /dev/null. Prints figures, never
-// asserts.
-#include "driver/map_processor.h"
-#include "map/settings.h"
-#include "quiet_console.h"
-#include "wad/wad_reader.h"
+// bench_bake WAD [MAP]: the lightmap bake of every map of a WAD (or of one
+// map), with one thread and with all threads: seconds per stage, texels and
+// rays traced, and the speed-up. The bake's own console lines are dropped.
+// Each run also prints a digest of everything the bake leaves for the lump
+// writer (cells, atlas places, coordinates, pages, traced counts): the
+// thread count must not change it, and neither may a faster ray query.
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
 
-using namespace brennic;
-using bench::Quiet;
+#include "driver/map_processor.h"
+#include "lightmap/prepare_lighting.h"
+#include "map/settings.h"
+#include "wad/wad_format.h"
+#include "wad/wad_reader.h"
 
 namespace {
 
-// FNV-1a over the bytes of everything the bake leaves for the lump writer.
+struct BakeFigures {
+  brennic::BakeTimings t;
+  double total = 0;
+  size_t texels = 0;
+  uint64_t digest = 0;
+};
+
+// FNV-1a over the bytes of what the bake leaves for the lump writer.
 class Digest {
-public:
+ public:
   void Add(const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001B3ull;
   }
-  template <typename T> void AddValue(const T& value) { Add(&value, sizeof value); }
-  template <typename T> void AddVector(const std::vector<T>& values) {
+  template <typename T>
+  void AddValue(const T& value) {
+    Add(&value, sizeof value);
+  }
+  template <typename T>
+  void AddVector(const std::vector<T>& values) {
     AddValue(values.size());
     Add(values.data(), values.size() * sizeof(T));
   }
   uint64_t Value() const { return hash_; }
 
-private:
+ private:
   uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 
-uint64_t BakeDigest(const LightmapBaker& baker) {
+uint64_t BakeDigest(const brennic::LightmapBaker& baker) {
   Digest d;
   d.AddValue(baker.gridOriginX);
   d.AddValue(baker.gridOriginY);
   d.AddValue(baker.gridWidth);
   d.AddValue(baker.gridHeight);
-  for (const LightCell& cell : baker.cells) {
+  for (const brennic::LightCell& cell : baker.cells) {
     d.AddValue(cell.zStart);
     d.AddValue(cell.layerCount);
     d.AddVector(cell.samples);
@@ -65,95 +70,122 @@ uint64_t BakeDigest(const LightmapBaker& baker) {
     d.AddVector(s->lightmapCoords);
   }
   d.AddValue(baker.atlas.pageCount);
-  for (const LightmapPage& page : baker.atlas.pages) d.AddVector(page);
+  for (const brennic::LightmapPage& page : baker.atlas.pages) d.AddVector(page);
   d.AddValue(baker.timings.cellsTraced);
   d.AddValue(baker.timings.texelsTraced);
   d.AddValue(baker.timings.indirectTraced);
   return d.Value();
 }
 
-struct BakeRun {
-  BakeTimings timings;
-  uint64_t digest = 0;
-  size_t surfaces = 0, triangles = 0;
+// The steps print their console lines and progress; the benchmark's own
+// lines go to the terminal, the steps' to /dev/null.
+class QuietStdout {
+ public:
+  QuietStdout() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    savedOut_ = dup(1);
+    savedErr_ = dup(2);
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    dup2(fileno(sink), 1);
+    dup2(fileno(sink), 2);
+    std::fclose(sink);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedOut_, 1);
+    dup2(savedErr_, 2);
+    close(savedOut_);
+    close(savedErr_);
+  }
+  QuietStdout(const QuietStdout&) = delete;
+  QuietStdout& operator=(const QuietStdout&) = delete;
+
+ private:
+  int savedOut_, savedErr_;
 };
 
-BakeRun BakeMap(WadReader& reader, int marker, int32_t threads) {
-  Settings settings;
+BakeFigures BakeOnce(const brennic::MapData& map, int threads) {
+  brennic::Settings settings;
   settings.threadCount = threads;
-  MapProcessor processor(reader, marker);
-  Quiet out(1), err(2);
-  processor.LoadMap(settings);
-  processor.RunNodeStep(settings);
-  processor.RunLightmapStep(settings);
-  const LightmapBaker& baker = *processor.Baker;
-  return {baker.timings, BakeDigest(baker), baker.scene->surfaces.size(),
-          baker.scene->triangleSurface.size()};
-}
-
-double Rate(int32_t count, double seconds) { return seconds > 0 ? count / seconds : 0; }
-
-void PrintRun(const std::string& map, int32_t threads, const BakeRun& run) {
-  const BakeTimings& t = run.timings;
-  std::printf("map=%s threads=%d surfaces=%zu triangles=%zu scene_s=%.3f cells_s=%.3f "
-              "surfaces_s=%.3f indirect_s=%.3f texels_per_s=%.0f indirect_rays_per_s=%.0f "
-              "digest=%016llx\n",
-              map.c_str(), threads, run.surfaces, run.triangles, t.scene, t.cells, t.surfaces,
-              t.indirect, Rate(t.texelsTraced, t.surfaces), Rate(t.indirectTraced, t.indirect),
-              (unsigned long long)run.digest);
-  std::fflush(stdout);
-}
-
-double PassSeconds(const BakeTimings& t) { return t.cells + t.surfaces + t.indirect; }
-
-} // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: bench_bake WAD [MAP [THREADS...]]\n");
-    return 1;
+  brennic::LightmapBaker baker;
+  {
+    QuietStdout quiet;
+    baker.Bake(map, settings.lightmapSampleSize, settings.lightmapSize, settings);
   }
-  WadReader reader(argv[1]);
-  const int32_t cores = int32_t(std::thread::hardware_concurrency());
-  if (argc == 2) {
-    double total = 0;
-    int maps = 0;
-    for (int i = 0; i < reader.LumpCount(); ++i) {
-      if (!reader.StartsMap(i)) continue;
-      BakeRun run = BakeMap(reader, i, 0);
-      PrintRun(reader.EntryName(i), cores, run);
-      total += PassSeconds(run.timings);
+  BakeFigures f;
+  f.t = baker.timings;
+  f.total = f.t.scene + f.t.emitters + f.t.cells + f.t.surfaces + f.t.indirect;
+  for (const auto& s : baker.scene->surfaces) f.texels += size_t(s->texelWidth) * s->texelHeight;
+  f.digest = BakeDigest(baker);
+  return f;
+}
+
+void Print(const char* name, const char* label, const BakeFigures& f) {
+  std::printf(
+      "%s %s scene=%.4f emitters=%.4f cells=%.4f surfaces=%.4f indirect=%.4f total=%.4f "
+      "texels=%zu texels_per_second=%.0f indirect_rays=%d indirect_rays_per_second=%.0f "
+      "digest=%016llx\n",
+      name, label, f.t.scene, f.t.emitters, f.t.cells, f.t.surfaces, f.t.indirect, f.total,
+      f.texels, f.total > 0 ? double(f.texels) / f.total : 0.0, int(f.t.indirectTraced),
+      f.t.indirect > 0 ? f.t.indirectTraced / f.t.indirect : 0.0, (unsigned long long)f.digest);
+}
+
+int Run(const char* wadName, const char* only) {
+  brennic::WadReader reader(wadName);
+  brennic::Settings settings;
+  int all = int(std::thread::hardware_concurrency());
+  if (all <= 0) all = 4;
+  int maps = 0, sameDigests = 0;
+  double one = 0, many = 0;
+  for (int i = 0; i < reader.LumpCount();) {
+    if (!reader.StartsMap(i)) {
+      ++i;
+      continue;
+    }
+    std::string name = reader.EntryName(i);
+    if (only && !brennic::LumpNamesEqual(name, only)) {
+      i = reader.EndOfMap(i);
+      continue;
+    }
+    brennic::MapProcessor p(reader, i);
+    {
+      QuietStdout quiet;
+      p.LoadMap(settings);
+      p.RunNodeStep(settings);
+      brennic::PrepareLighting(p.Map);
+    }
+    if (p.NodeStepDone) {
+      BakeFigures single = BakeOnce(p.Map, 1), threaded = BakeOnce(p.Map, all);
+      Print(name.c_str(), "threads=1", single);
+      std::string label = "threads=" + std::to_string(all);
+      Print(name.c_str(), label.c_str(), threaded);
+      one += single.total;
+      many += threaded.total;
+      sameDigests += single.digest == threaded.digest;
       ++maps;
     }
-    std::printf("maps=%d threads=%d pass_seconds=%.3f\n", maps, cores, total);
-    return 0;
+    i = reader.EndOfMap(i);
   }
-  const std::string mapName = argv[2];
-  int marker = -1;
-  for (int i = 0; i < reader.LumpCount() && marker < 0; ++i)
-    if (reader.StartsMap(i) && reader.EntryName(i) == mapName) marker = i;
-  if (marker < 0) {
-    std::fprintf(stderr, "no map %s in %s\n", mapName.c_str(), argv[1]);
-    return 1;
-  }
-  std::vector<int32_t> threadCounts;
-  for (int a = 3; a < argc; ++a) threadCounts.push_back(std::atoi(argv[a]));
-  if (threadCounts.empty()) threadCounts = {1, cores};
-  std::vector<BakeRun> runs;
-  for (int32_t threads : threadCounts) {
-    runs.push_back(BakeMap(reader, marker, threads));
-    PrintRun(mapName, threads, runs.back());
-  }
-  const BakeRun& first = runs.front();
-  const BakeRun& last = runs.back();
-  bool same = true;
-  for (const BakeRun& run : runs) same = same && run.digest == first.digest;
-  double speedup = PassSeconds(first.timings) / PassSeconds(last.timings);
-  std::printf("map=%s threads=%d speedup=%.2f per_thread=%.3f surfaces_speedup=%.2f "
-              "indirect_speedup=%.2f same_digest=%s\n",
-              mapName.c_str(), threadCounts.back(), speedup,
-              speedup / (threadCounts.back() / double(threadCounts.front())),
-              first.timings.surfaces / last.timings.surfaces,
-              first.timings.indirect / last.timings.indirect, same ? "yes" : "no");
+  std::printf(
+      "maps=%d threads=%d one_thread_seconds=%.3f all_threads_seconds=%.3f speedup=%.2f "
+      "same_digests=%d\n",
+      maps, all, one, many, many > 0 ? one / many : 0.0, sameDigests);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: bench_bake WAD [MAP]\n");
+    return 2;
+  }
+  try {
+    return Run(argv[1], argc == 3 ? argv[2] : nullptr);
+  } catch (const std::exception& e) {
+    std::printf("%s\n", e.what());
+    return 20;
+  }
 }

@@ -38,17 +38,15 @@ void MapProcessor::LoadMap(const Settings& settings) {
   CleanupMap(Map, settings);
 }
 
-// A map with bad references is copied through; its indices must not reach
-// the node builder.
 void MapProcessor::RunNodeStep(Settings& settings) {
-  if (Map.BadReferences) return;
   NodeStepDone = true;
   brennic::RunNodeStep(Map, settings, Reader.EntryName(MarkerIndex));
 }
 
-// Every map with nodes is baked; only UDMF maps carry the result.
+// Every map with nodes is baked; only UDMF maps carry the result. A map that
+// is copied unchanged is not baked.
 void MapProcessor::RunLightmapStep(const Settings& settings) {
-  if (!NodeStepDone) return;
+  if (!NodeStepDone || Map.CopiedThrough()) return;
   PrepareLighting(Map);
   Baker = std::make_unique<LightmapBaker>();
   Baker->Bake(Map, settings.lightmapSampleSize, settings.lightmapSize, settings);

@@ -20,8 +20,9 @@ void CountTraced(const LightContext& context) {
 
 Vec3 ThingLightPosition(const MapData& map, const ThingLight& light) {
   const Sector& sector = map.SectorList[light.sector];
-  float z = light.ceilingRelative ? PlaneHeight(sector.ceilingPlane, light.x, light.y) - light.height
-                                  : PlaneHeight(sector.floorPlane, light.x, light.y) + light.height;
+  float z = light.ceilingRelative
+                ? PlaneHeight(sector.ceilingPlane, light.x, light.y) - light.height
+                : PlaneHeight(sector.floorPlane, light.x, light.y) + light.height;
   return {light.x, light.y, z};
 }
 

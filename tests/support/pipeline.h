@@ -23,6 +23,7 @@ struct OutputMap {
   // the map holds none.
   std::string treeSource;
   DecodedGLTree tree;
+  std::vector<uint8_t> blockmap;  // the written BLOCKMAP lump (binary maps)
   std::string decodeError;  // what a decoder raised; the tree is then empty
 };
 
@@ -35,8 +36,9 @@ struct PipelineRun {
   std::vector<OutputMap> maps;
 };
 
-// Runs brennic with `options`, "-o out-<tag>.wad" and `inputWad` in `dir`,
-// then decodes the output (when the run succeeded).
+// Runs brennic with kQuickBake, `options` (which may override it), "-o
+// out-<tag>.wad" and `inputWad` in `dir`, then decodes the output (when the
+// run succeeded).
 PipelineRun RunPipeline(const std::string& inputWad, const std::vector<std::string>& options,
                         const TempDir& dir, const std::string& tag = "default");
 
