@@ -8,11 +8,11 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "output/deflate_decoder.h"
+#include "support/example_wad.h"
 #include "support/run_program.h"
 #include "wad/wad_reader.h"
 
@@ -36,10 +36,7 @@ std::vector<uint8_t> LightmapContent(const std::string& wad) {
 
 TEST(BakeBytes, ExampleLightmapIsTheRecordedOne) {
   TempDir dir;
-  const std::string example = dir.File("example.wad");
-  const std::string command =
-      std::string("'") + BRENNIC_EXAMPLE_TOOL + "' '" + example + "' >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string example = WriteExampleWad(dir);
 
   const std::vector<RecordedBake> recorded = {
       {{}, 6306224, 0x8847cff1u},
