@@ -4,6 +4,7 @@
 // Each run also prints a digest of everything the bake leaves for the lump
 // writer (cells, atlas places, coordinates, pages, traced counts): the
 // thread count must not change it, and neither may a faster ray query.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -26,7 +27,17 @@ struct BakeFigures {
   double total = 0;
   size_t texels = 0;
   uint64_t digest = 0;
+  double cpu = 0;  // processor seconds of all threads, for the bake
 };
+
+// Processor seconds the process has used so far: on a shared machine the
+// threads' wall time says little, their processor time whether they worked.
+double ProcessorSeconds() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6 +
+         double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
+}
 
 // FNV-1a over the bytes of what the bake leaves for the lump writer.
 class Digest {
@@ -110,11 +121,13 @@ BakeFigures BakeOnce(const brennic::MapData& map, int threads) {
   brennic::Settings settings;
   settings.threadCount = threads;
   brennic::LightmapBaker baker;
+  const double cpuBefore = ProcessorSeconds();
   {
     QuietStdout quiet;
     baker.Bake(map, settings.lightmapSampleSize, settings.lightmapSize, settings);
   }
   BakeFigures f;
+  f.cpu = ProcessorSeconds() - cpuBefore;
   f.t = baker.timings;
   f.total = f.t.scene + f.t.emitters + f.t.cells + f.t.surfaces + f.t.indirect;
   for (const auto& s : baker.scene->surfaces) f.texels += size_t(s->texelWidth) * s->texelHeight;
@@ -126,10 +139,11 @@ void Print(const char* name, const char* label, const BakeFigures& f) {
   std::printf(
       "%s %s scene=%.4f emitters=%.4f cells=%.4f surfaces=%.4f indirect=%.4f total=%.4f "
       "texels=%zu texels_per_second=%.0f indirect_rays=%d indirect_rays_per_second=%.0f "
-      "digest=%016llx\n",
+      "cpu=%.3f digest=%016llx\n",
       name, label, f.t.scene, f.t.emitters, f.t.cells, f.t.surfaces, f.t.indirect, f.total,
       f.texels, f.total > 0 ? double(f.texels) / f.total : 0.0, int(f.t.indirectTraced),
-      f.t.indirect > 0 ? f.t.indirectTraced / f.t.indirect : 0.0, (unsigned long long)f.digest);
+      f.t.indirect > 0 ? f.t.indirectTraced / f.t.indirect : 0.0, f.cpu,
+      (unsigned long long)f.digest);
 }
 
 int Run(const char* wadName, const char* only) {
@@ -138,7 +152,7 @@ int Run(const char* wadName, const char* only) {
   int all = int(std::thread::hardware_concurrency());
   if (all <= 0) all = 4;
   int maps = 0, sameDigests = 0;
-  double one = 0, many = 0;
+  double one = 0, many = 0, oneCpu = 0, manyCpu = 0;
   for (int i = 0; i < reader.LumpCount();) {
     if (!reader.StartsMap(i)) {
       ++i;
@@ -164,14 +178,16 @@ int Run(const char* wadName, const char* only) {
       one += single.total;
       many += threaded.total;
       sameDigests += single.digest == threaded.digest;
+      oneCpu += single.cpu;
+      manyCpu += threaded.cpu;
       ++maps;
     }
     i = reader.EndOfMap(i);
   }
   std::printf(
       "maps=%d threads=%d one_thread_seconds=%.3f all_threads_seconds=%.3f speedup=%.2f "
-      "same_digests=%d\n",
-      maps, all, one, many, many > 0 ? one / many : 0.0, sameDigests);
+      "cpu_one=%.3f cpu_all=%.3f same_digests=%d\n",
+      maps, all, one, many, many > 0 ? one / many : 0.0, oneCpu, manyCpu, sameDigests);
   return 0;
 }
 

@@ -35,6 +35,7 @@ Vec3 HitTexel(const LightmapAtlas& atlas, const RayHit& hit) {
 void LightmapBaker::TraceIndirectRows(int32_t piece) {
   const TexelRows& rows = rows_[piece];
   const Surface& s = *scene->surfaces[rows.surface];
+  uint32_t rays = 0;  // added to tracedCount once, at the end
   if (s.lightmapPage != -1) {
     Vec3 normal = s.Normal();
     std::array<Vec3, kBounceRays> directions;
@@ -52,7 +53,7 @@ void LightmapBaker::TraceIndirectRows(int32_t piece) {
         for (int k = 0; k < kBounceRays; ++k) {
           float cosTheta = cosines[k];
           if (!(cosTheta > 0)) continue;
-          ++tracedCount;
+          ++rays;
           weight += cosTheta;
           RayHit hit = scene->TraceFirstHit(p, p + kBounceReach * directions[k]);
           if (!(hit.fraction < 1)) continue;
@@ -70,6 +71,7 @@ void LightmapBaker::TraceIndirectRows(int32_t piece) {
       }
     }
   }
+  tracedCount.fetch_add(int32_t(rays), std::memory_order_relaxed);
   FinishRows(rows.surface);
 }
 

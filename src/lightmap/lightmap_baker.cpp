@@ -24,7 +24,9 @@ double SecondsSince(std::chrono::steady_clock::time_point& start) {
 
 }  // namespace
 
-LightContext LightmapBaker::Context() { return {*map, *scene, emitters, tracedCount}; }
+LightContext LightmapBaker::Context(std::atomic<int32_t>& counted) {
+  return {*map, *scene, emitters, counted};
+}
 
 void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSize,
                          const Settings& settings) {

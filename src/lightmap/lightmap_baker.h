@@ -62,7 +62,10 @@ class LightmapBaker {
     int32_t firstRow, rowCount;
   };
 
-  LightContext Context();
+  // What LightAt reads, counting into `counted`: each job counts on its own
+  // and adds its count to tracedCount once, so that the threads do not
+  // contend for the shared counter on every ray.
+  LightContext Context(std::atomic<int32_t>& counted);
   void SetUpGrid();
   void TraceCell(int32_t index);
   void PlaceSurfaces();

@@ -38,7 +38,8 @@ void LightmapBaker::PlaceSurfaces() {
 void LightmapBaker::TraceSurfaceRows(int32_t piece) {
   const TexelRows& rows = rows_[piece];
   Surface& s = *scene->surfaces[rows.surface];
-  LightContext context = Context();
+  std::atomic<int32_t> counted{0};
+  LightContext context = Context(counted);
   // Each texel draws two numbers per extra sample, row by row.
   uint64_t drawsBefore =
       2 * uint64_t(multisample - 1) * uint64_t(rows.firstRow) * uint64_t(s.texelWidth);
@@ -68,6 +69,7 @@ void LightmapBaker::TraceSurfaceRows(int32_t piece) {
       page[at + 2] = FloatToHalf(texel.z);
     }
   }
+  tracedCount.fetch_add(counted.load(std::memory_order_relaxed), std::memory_order_relaxed);
   FinishRows(rows.surface);
 }
 
