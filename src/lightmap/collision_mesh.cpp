@@ -226,10 +226,8 @@ inline ChildOrder SortChildren(int mask, const Float4& enter) {
   return order;
 }
 
-// SegmentHitsTriangle on the block's four triangles at once, lane by lane
-// the same float operations (a rejection where the test rejects, so that a
-// NaN passes where it passes); `dir` is end - start. The lanes that are hit
-// with t below 1, and their t, b and c.
+// The lanes of a block whose triangles a segment hits with t below 1, and
+// every lane's t, b and c.
 struct BlockHits {
   int lanes;
   Float4 t, b, c;
@@ -247,6 +245,9 @@ struct SplatSegment {
   Float4 start[3], dir[3];
 };
 
+// SegmentHitsTriangle on the block's four triangles at once: lane by lane
+// the same float operations, and a rejection exactly where the test rejects
+// (so that a NaN passes where it passes there).
 inline BlockHits HitBlock(const TriangleBlock& block, const SplatSegment& segment) {
   using Int4 = int32_t __attribute__((vector_size(16)));
   const Float4 dx = segment.dir[0], dy = segment.dir[1], dz = segment.dir[2];

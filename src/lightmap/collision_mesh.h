@@ -39,8 +39,7 @@ using Float4 = float __attribute__((vector_size(16)));
 
 // Four children's boxes side by side, for slab tests four at a time. A
 // child of 0 or more is a node, below 0 the triangle block ~child;
-// kNoChild marks an unused slot, whose box lies far outside any segment's
-// reach.
+// kNoChild marks an unused slot, which neither mask holds.
 struct alignas(64) WideNode {
   static constexpr int32_t kNoChild = INT32_MIN;
   Float4 bounds[2][3];  // [0] the boxes' minima, [1] their maxima; per axis x, y, z
@@ -73,8 +72,9 @@ struct WideTree {
   std::vector<WidePrimitive> primitives;
   int32_t root = WideNode::kNoChild;  // a child reference, as in WideNode
   float extent = 0;  // the largest coordinate of the scene, on any axis
-  // False for a scene too large to trust the bounds of the search: the
-  // queries then walk the collision tree alone.
+  // False for a scene too large to trust the bounds of the search, or a
+  // tree too deep for its stack: the queries then walk the collision tree
+  // alone.
   bool usable = false;
 };
 

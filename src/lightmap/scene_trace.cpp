@@ -32,7 +32,8 @@ void SceneMesh::IndexTriangles() {
   for (size_t t = 0; t < triangleSurface.size(); ++t) {
     TriangleCorners& named = triangleCorners[t];
     named.surface = surfaces[size_t(triangleSurface[t])].get();
-    for (int k = 0; k < 3; ++k) named.corners[k] = vertexSurfaceSlot[size_t(triangleIndices[3 * t + k])];
+    for (int k = 0; k < 3; ++k)
+      named.corners[k] = vertexSurfaceSlot[size_t(triangleIndices[3 * t + k])];
   }
 }
 

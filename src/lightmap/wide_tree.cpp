@@ -1,11 +1,11 @@
 // Builds the wide tree that the ray queries search for candidates: four
-// children per node, split by the surface area heuristic over the
-// triangles' boxes. It also records every collision node's parent, which
-// the queries need to confirm a candidate on the collision tree.
+// children per node and up to four triangles per block, split by the
+// surface area heuristic over the triangles' boxes. It also records every
+// collision node's parent, which the queries need to confirm a candidate on
+// the collision tree.
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "lightmap/collision_mesh.h"
 
@@ -55,7 +55,7 @@ class WideBuilder {
  public:
   WideBuilder(WideTree& tree, std::vector<Item> items) : tree_(tree), items_(std::move(items)) {}
 
-  // The child reference of the whole set; false when the tree grew too deep.
+  // Builds the whole tree; false when it grew too deep to be searched.
   bool Build() {
     tree_.nodes.reserve(items_.size() / 8 + 1);
     tree_.blocks.reserve(items_.size() / 2 + 1);
