@@ -27,6 +27,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -201,7 +202,8 @@ inline int EnteredChildren(const WideNode& node, const SlabRay& ray, float limit
   return LaneMask(enter, leave);
 }
 
-// The children of `mask`, nearest first.
+// The children of `mask` (two or more), nearest first; equally near ones
+// keep their slot order.
 struct ChildOrder {
   int count = 0;
   int slot[4];
@@ -210,10 +212,23 @@ struct ChildOrder {
 
 inline ChildOrder SortChildren(int mask, const Float4& enter) {
   ChildOrder order;
+  float enters[4];
+  std::memcpy(enters, &enter, sizeof enters);
+  const int first = std::countr_zero(unsigned(mask));
+  mask &= mask - 1;
+  const int second = std::countr_zero(unsigned(mask));
+  mask &= mask - 1;
+  // Two children, the commonest case, take one comparison.
+  const bool swap = enters[second] < enters[first];
+  order.slot[0] = swap ? second : first;
+  order.slot[1] = swap ? first : second;
+  order.enter[0] = enters[order.slot[0]];
+  order.enter[1] = enters[order.slot[1]];
+  order.count = 2;
   while (mask) {
     const int i = std::countr_zero(unsigned(mask));
     mask &= mask - 1;
-    const float e = enter[i];
+    const float e = enters[i];
     int at = order.count++;
     while (at > 0 && order.enter[at - 1] > e) {
       order.slot[at] = order.slot[at - 1];
