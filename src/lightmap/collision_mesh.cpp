@@ -178,13 +178,14 @@ struct SlabRay {
       float component = d[axis];
       if (std::fabs(component) < 1e-20f) component = std::copysign(1e-20f, component);
       const bool backward = component < 0;
-      nearSide[axis] = backward ? 1 : 0;
+      nearBound[axis] = (backward ? 3 : 0) + axis;
+      farBound[axis] = (backward ? 0 : 3) + axis;
       nearOrigin[axis] = Splat(backward ? a[axis] - widening : a[axis] + widening);
       farOrigin[axis] = Splat(backward ? a[axis] + widening : a[axis] - widening);
       inverse[axis] = Splat(1.0f / component);
     }
   }
-  int nearSide[3];
+  int nearBound[3], farBound[3];  // rows of WideNode::bounds
   Float4 nearOrigin[3], farOrigin[3], inverse[3];
 };
 
@@ -194,10 +195,10 @@ inline int EnteredChildren(const WideNode& node, const SlabRay& ray, float limit
                            Float4& leave) {
   enter = Splat(-kSlack);
   leave = Splat(limit);
+  const Float4* bounds = node.bounds;
   for (int axis = 0; axis < 3; ++axis) {
-    const int nearSide = ray.nearSide[axis];
-    enter = Max(enter, (node.bounds[nearSide][axis] - ray.nearOrigin[axis]) * ray.inverse[axis]);
-    leave = Min(leave, (node.bounds[1 - nearSide][axis] - ray.farOrigin[axis]) * ray.inverse[axis]);
+    enter = Max(enter, (bounds[ray.nearBound[axis]] - ray.nearOrigin[axis]) * ray.inverse[axis]);
+    leave = Min(leave, (bounds[ray.farBound[axis]] - ray.farOrigin[axis]) * ray.inverse[axis]);
   }
   return LaneMask(enter, leave);
 }

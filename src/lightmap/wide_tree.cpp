@@ -117,8 +117,8 @@ class WideBuilder {
       // Unused slots hold a point box far beyond every segment.
       const Box box = i < count ? parts[i].box : Box{{1e30f, 1e30f, 1e30f}, {1e30f, 1e30f, 1e30f}};
       for (int axis = 0; axis < 3; ++axis) {
-        node.bounds[0][axis][i] = box.lo[axis];
-        node.bounds[1][axis][i] = box.hi[axis];
+        node.bounds[axis][i] = box.lo[axis];
+        node.bounds[3 + axis][i] = box.hi[axis];
       }
       node.child[i] = WideNode::kNoChild;
     }
