@@ -382,22 +382,22 @@ class ChunkList {
   int FirstReaching(float fraction) const {
     return std::max(0, int((fraction - 2 * kSlack) * len_ / chunk_) - 1);
   }
-  // Chunk k, which Has(k) has counted, with its span f and e.
-  const Chunk& Span(int k) {
-    Chunk& chunk = chunks_[k].chunk;
-    if (!(spans_ & (1u << k))) {
-      spans_ |= 1u << k;
-      chunk.f = starts_[k] / len_;
-      chunk.e = std::min(len_, ends_[k]) / len_;
-    }
-    return chunk;
+  // Whether chunk k (counted by Has) surely ends before `fraction`, or
+  // surely starts after it, decided without the divisions of its span: the
+  // factors 1 -+ 2^-20 outweigh their rounding.
+  bool EndsBefore(int k, float fraction) const {
+    return ends_[k] < fraction * len_ * (1 - kSlack);
   }
-  // Chunk k with its segment too.
+  bool StartsAfter(int k, float fraction) const {
+    return starts_[k] > fraction * len_ * (1 + kSlack);
+  }
+  // Chunk k, counted by Has, with its span and segment.
   const Chunk& Full(int k) {
     Chunk& chunk = chunks_[k].chunk;
-    if (!(segments_ & (1u << k))) {
-      segments_ |= 1u << k;
-      Span(k);
+    if (!(made_ & (1u << k))) {
+      made_ |= 1u << k;
+      chunk.f = starts_[k] / len_;
+      chunk.e = std::min(len_, ends_[k]) / len_;
       chunk.segment = MakeTraceSegment(a_ + chunk.f * d_, a_ + chunk.e * d_);
       chunk.splat = SplatSegment(chunk.segment.start, chunk.segment.end - chunk.segment.start);
     }
@@ -411,7 +411,7 @@ class ChunkList {
   int count_ = 0;
   // Each chunk's start and end along the segment, before the division by len.
   float starts_[kChunkCapacity], ends_[kChunkCapacity];
-  uint32_t spans_ = 0, segments_ = 0;  // bit k: chunk k has its span, its segment
+  uint32_t made_ = 0;  // bit k: chunk k has its span and segment
   ChunkSlot chunks_[kChunkCapacity];
 };
 
@@ -429,7 +429,7 @@ class FirstHitSearch {
     }
     TriangleHit best;
     if (bestChunk_ == kNone) return best;
-    const Chunk& chunk = chunks_.Span(bestChunk_);
+    const Chunk& chunk = chunks_.Full(bestChunk_);
     best.fraction = (1 - bestT_) * chunk.f + bestT_ * chunk.e;
     best.triangle = mesh_.wide.primitives[size_t(bestPrimitive_)].triangle;
     best.b = bestB_;
@@ -490,9 +490,10 @@ class FirstHitSearch {
   void Consider(int32_t index, float enter, float leave) {
     const TriangleBlock& block = mesh_.wide.blocks[size_t(index)];
     int open = block.laneMask;  // triangles that may still count in a later chunk
+    const float from = enter - kSlack, to = leave + kSlack;
     for (int k = chunks_.FirstReaching(enter); open && k <= bestChunk_ && chunks_.Has(k); ++k) {
-      if (chunks_.Span(k).e < enter - kSlack) continue;
-      if (chunks_.Span(k).f > leave + kSlack) return;
+      if (chunks_.EndsBefore(k, from)) continue;
+      if (chunks_.StartsAfter(k, to)) return;
       const Chunk& chunk = chunks_.Full(k);
       const BlockHits hits = HitBlock(block, chunk.splat);
       for (int lanes = hits.lanes & open; lanes; lanes &= lanes - 1) {
