@@ -15,7 +15,7 @@ namespace {
 
 // A map whose coordinates go beyond this is left to the collision tree.
 constexpr float kLargestScene = 1048576.0f;
-constexpr int kBins = 16;
+constexpr int kBins = 32;
 constexpr size_t kBlockSize = 4;
 // Past this depth nodes split at the median, so that the walk's stack stays
 // within bounds whatever the soup.
