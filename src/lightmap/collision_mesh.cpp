@@ -118,13 +118,15 @@ inline bool InsideBy(const TraceSegment& segment, Vec3 centre, Vec3 e, float mar
          std::fabs(d.x * h.y - d.y * h.x) <= e.x * a.y + e.y * a.x - margin * (a.x + a.y);
 }
 
-// Whether the segment overlaps every box from the primitive's leaf up to
-// the root.
+// Whether the segment overlaps every box from the leaf of the block's lane
+// up to the root.
 inline bool Confirmed(const CollisionMesh& mesh, const TraceSegment& segment,
-                      const WidePrimitive& tri, float margin) {
-  return InsideBy(segment, tri.centre, tri.half, margin) ||
-         (SegmentOverlapsBox(segment, tri.centre, tri.half) &&
-          OverlapsPath(mesh, segment, mesh.parents[size_t(tri.leaf)]));
+                      const TriangleBlock& block, int lane, float margin) {
+  const Vec3 centre{block.centre[0][lane], block.centre[1][lane], block.centre[2][lane]};
+  const Vec3 half{block.half[0][lane], block.half[1][lane], block.half[2][lane]};
+  return InsideBy(segment, centre, half, margin) ||
+         (SegmentOverlapsBox(segment, centre, half) &&
+          OverlapsPath(mesh, segment, mesh.parents[size_t(block.leaf[lane])]));
 }
 
 // M of the bound above for the segment from a to b; infinite, or beyond
@@ -287,7 +289,7 @@ inline BlockHits HitBlock(const TriangleBlock& block, const SplatSegment& segmen
   const Int4 rejected = parallel | (b < zero) | (b > one) | (c < zero) | (b + c > one) |
                         (t <= epsilon);
   const Int4 hit = ~rejected & (t < one);
-  return {Lanes(Float4(hit)) & block.laneMask, t, b, c};
+  return {Lanes(Float4(hit)), t, b, c};
 }
 
 class AnyHitSearch {
@@ -332,8 +334,7 @@ class AnyHitSearch {
   bool Blocks(int32_t index) const {
     const TriangleBlock& block = mesh_.wide.blocks[size_t(index)];
     for (int lanes = HitBlock(block, splat_).lanes; lanes; lanes &= lanes - 1) {
-      const int32_t primitive = block.primitive[std::countr_zero(unsigned(lanes))];
-      if (Confirmed(mesh_, segment_, mesh_.wide.primitives[size_t(primitive)], margin_))
+      if (Confirmed(mesh_, segment_, block, std::countr_zero(unsigned(lanes)), margin_))
         return true;
     }
     return false;
@@ -431,7 +432,7 @@ class FirstHitSearch {
     if (bestChunk_ == kNone) return best;
     const Chunk& chunk = chunks_.Full(bestChunk_);
     best.fraction = (1 - bestT_) * chunk.f + bestT_ * chunk.e;
-    best.triangle = mesh_.wide.primitives[size_t(bestPrimitive_)].triangle;
+    best.triangle = bestTriangle_;
     best.b = bestB_;
     best.c = bestC_;
     return best;
@@ -489,7 +490,7 @@ class FirstHitSearch {
   // the block's widened box from `enter` to `leave`, where it counts.
   void Consider(int32_t index, float enter, float leave) {
     const TriangleBlock& block = mesh_.wide.blocks[size_t(index)];
-    int open = block.laneMask;  // triangles that may still count in a later chunk
+    int open = 0xF;  // triangles that may still count in a later chunk
     const float from = enter - kSlack, to = leave + kSlack;
     for (int k = chunks_.FirstReaching(enter); open && k <= bestChunk_ && chunks_.Has(k); ++k) {
       if (chunks_.EndsBefore(k, from)) continue;
@@ -498,21 +499,21 @@ class FirstHitSearch {
       const BlockHits hits = HitBlock(block, chunk.splat);
       for (int lanes = hits.lanes & open; lanes; lanes &= lanes - 1) {
         const int lane = std::countr_zero(unsigned(lanes));
-        const int32_t primitive = block.primitive[lane];
+        const int32_t leaf = block.leaf[lane];
         const float t = hits.t[lane];
         // In the best chunk itself only a nearer hit, or an equal one met
         // earlier by the left-first walk, replaces the best; this
         // triangle's later chunks cannot matter.
-        if (!(k < bestChunk_ || t < bestT_ || (t == bestT_ && primitive < bestPrimitive_))) {
+        if (!(k < bestChunk_ || t < bestT_ || (t == bestT_ && leaf < bestLeaf_))) {
           open &= ~(1 << lane);
           continue;
         }
-        if (!Confirmed(mesh_, chunk.segment, mesh_.wide.primitives[size_t(primitive)], margin_))
-          continue;
+        if (!Confirmed(mesh_, chunk.segment, block, lane, margin_)) continue;
         bestChunk_ = k;
         limit_ = chunk.e + kSlack;
         bestT_ = t;
-        bestPrimitive_ = primitive;
+        bestLeaf_ = leaf;
+        bestTriangle_ = block.triangle[lane];
         bestB_ = hits.b[lane];
         bestC_ = hits.c[lane];
         open &= ~(1 << lane);
@@ -527,8 +528,9 @@ class FirstHitSearch {
   int bestChunk_ = kNone;
   float limit_ = 1 + kSlack;  // no chunk after the best one can matter
   float bestT_ = 1;
-  // Primitives are numbered in the left-first walk's order.
-  int32_t bestPrimitive_ = INT32_MAX;
+  // Leaves are numbered in the left-first walk's order.
+  int32_t bestLeaf_ = INT32_MAX;
+  int32_t bestTriangle_ = -1;
   float bestB_ = 0, bestC_ = 0;
 };
 

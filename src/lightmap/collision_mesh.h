@@ -50,26 +50,20 @@ struct alignas(64) WideNode {
 
 // Up to four triangles side by side, for segment tests four at a time:
 // corner 0 and the edges from it (the floats the test would compute from
-// the corners). Unused lanes hold a triangle of no size, which is never hit.
-struct alignas(64) TriangleBlock {
+// the corners), then what confirms a hit: each triangle's leaf in the
+// collision tree and a copy of that leaf's box. Leaf indices grow in the
+// order a left-first walk of the tree meets the leaves. Unused lanes hold a
+// triangle of no size, which is never hit.
+struct alignas(16) TriangleBlock {
   Float4 v0[3], e1[3], e2[3];  // per axis x, y, z
-  int32_t primitive[4];        // -1 in unused lanes
-  int32_t laneMask;            // bit i set: lane i holds a triangle
-};
-
-// A triangle's leaf in the collision tree and a copy of that leaf's box.
-// Primitives are numbered in the order a left-first walk of the tree meets
-// the leaves.
-struct WidePrimitive {
-  Vec3 centre, half;  // the leaf's
-  int32_t leaf;       // index in CollisionMesh::nodes
-  int32_t triangle;   // the soup's triangle number
+  Float4 centre[3], half[3];   // the leaves' boxes
+  int32_t leaf[4];             // index in CollisionMesh::nodes
+  int32_t triangle[4];         // the soup's triangle number
 };
 
 struct WideTree {
   std::vector<WideNode> nodes;
   std::vector<TriangleBlock> blocks;
-  std::vector<WidePrimitive> primitives;
   int32_t root = WideNode::kNoChild;  // a child reference, as in WideNode
   float extent = 0;  // the largest coordinate of the scene, on any axis
   // False for a scene too large to trust the bounds of the search, or a

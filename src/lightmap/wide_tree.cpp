@@ -41,8 +41,9 @@ struct Box {
 struct Item {
   Box box;
   Vec3 centroid;
-  int32_t primitive;
+  int32_t leaf, triangle;
   Vec3 v0, e1, e2;
+  Vec3 centre, half;  // the leaf's
 };
 
 struct Range {
@@ -72,18 +73,19 @@ class WideBuilder {
 
   int32_t BuildBlock(const Range& range) {
     TriangleBlock block{};
-    block.laneMask = 0;
     for (size_t lane = 0; lane < kBlockSize; ++lane) {
-      block.primitive[lane] = -1;
+      block.leaf[lane] = block.triangle[lane] = -1;
       if (lane >= range.Count()) continue;
       const Item& item = items_[range.begin + lane];
       for (int axis = 0; axis < 3; ++axis) {
         block.v0[axis][lane] = item.v0[axis];
         block.e1[axis][lane] = item.e1[axis];
         block.e2[axis][lane] = item.e2[axis];
+        block.centre[axis][lane] = item.centre[axis];
+        block.half[axis][lane] = item.half[axis];
       }
-      block.primitive[lane] = item.primitive;
-      block.laneMask |= 1 << lane;
+      block.leaf[lane] = item.leaf;
+      block.triangle[lane] = item.triangle;
     }
     tree_.blocks.push_back(block);
     return ~int32_t(tree_.blocks.size() - 1);
@@ -225,22 +227,21 @@ void BuildWideTree(CollisionMesh& mesh) {
     tree.extent = std::max({tree.extent, std::fabs(box.min[axis]), std::fabs(box.max[axis])});
   if (!(tree.extent <= kLargestScene)) return;
 
-  // Leaves come in the order a left-first walk meets them: children are
-  // stored before their parent and the left subtree first.
   std::vector<Item> items;
   for (size_t i = 0; i < mesh.nodes.size(); ++i) {
     const CollisionNode& node = mesh.nodes[i];
     if (node.left >= 0) continue;
     const int32_t* corner = &mesh.indices[size_t(node.firstIndex)];
     const Vec3 v0 = mesh.vertices[size_t(corner[0])];
-    const int32_t rank = int32_t(tree.primitives.size());
-    tree.primitives.push_back({node.centre, node.half, int32_t(i), node.firstIndex / 3});
     items.push_back({{node.min, node.max},
                      node.centre,
-                     rank,
+                     int32_t(i),
+                     node.firstIndex / 3,
                      v0,
                      mesh.vertices[size_t(corner[1])] - v0,
-                     mesh.vertices[size_t(corner[2])] - v0});
+                     mesh.vertices[size_t(corner[2])] - v0,
+                     node.centre,
+                     node.half});
   }
   tree.usable = WideBuilder(tree, std::move(items)).Build();
 }
