@@ -366,7 +366,8 @@ union ChunkSlot {
 // need only their span.
 class ChunkList {
  public:
-  ChunkList(Vec3 a, Vec3 d, float len, float chunk) : a_(a), d_(d), len_(len), chunk_(chunk) {}
+  ChunkList(Vec3 a, Vec3 d, float len, float chunk)
+      : a_(a), d_(d), len_(len), chunk_(chunk), chunksPerFraction_(len / chunk) {}
 
   // Whether the segment has a chunk k (none beyond kChunkCapacity).
   bool Has(int k) {
@@ -381,7 +382,7 @@ class ChunkList {
   // A chunk at or before the first whose span can reach `fraction`: those
   // before it end a whole chunk short of it.
   int FirstReaching(float fraction) const {
-    return std::max(0, int((fraction - 2 * kSlack) * len_ / chunk_) - 1);
+    return std::max(0, int((fraction - 2 * kSlack) * chunksPerFraction_) - 1);
   }
   // Whether chunk k (counted by Has) surely ends before `fraction`, or
   // surely starts after it, decided without the divisions of its span: the
@@ -408,6 +409,7 @@ class ChunkList {
  private:
   Vec3 a_, d_;
   float len_, chunk_;
+  float chunksPerFraction_;
   float pos_ = 0;
   int count_ = 0;
   // Each chunk's start and end along the segment, before the division by len.
