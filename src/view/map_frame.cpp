@@ -40,8 +40,9 @@ MapFrame FrameMap(const DecodedOutputMap& map, int maxSide) {
   frame.maxY = highY;
   const double extent = std::max({highX - lowX, highY - lowY, 1.0});
   frame.scale = std::min(1.0, std::max(1, maxSide - 2 * kFrameMargin) / extent);
-  frame.width = int(std::ceil((highX - lowX) * frame.scale)) + 2 * kFrameMargin;
-  frame.height = int(std::ceil((highY - lowY) * frame.scale)) + 2 * kFrameMargin;
+  // Less a hair, so that a scale that rounds up leaves no extra column.
+  frame.width = int(std::ceil((highX - lowX) * frame.scale - 1e-9)) + 2 * kFrameMargin;
+  frame.height = int(std::ceil((highY - lowY) * frame.scale - 1e-9)) + 2 * kFrameMargin;
   return frame;
 }
 
