@@ -30,6 +30,7 @@ struct SlopeCase {
   const char* name;
   float slope;
 };
+void PrintTo(const SlopeCase& c, std::ostream* os) { *os << c.name; }
 
 class FloorView : public testing::TestWithParam<SlopeCase> {
  protected:
