@@ -50,7 +50,8 @@ uint64_t TexelsUsed(const DecodedLightmap& lightmap) {
       for (int x = r.x0; x < r.x1; ++x) used[r.page][size_t(y) * side + size_t(x)] = true;
   }
   uint64_t count = 0;
-  for (const std::vector<bool>& page : used) count += uint64_t(std::count(page.begin(), page.end(), true));
+  for (const std::vector<bool>& page : used)
+    count += uint64_t(std::count(page.begin(), page.end(), true));
   return count;
 }
 
@@ -82,7 +83,8 @@ MapSummary SummarizeMap(const DecodedOutputMap& map) {
 
 std::string SummaryLine(const MapSummary& s) {
   char line[256];
-  std::snprintf(line, sizeof line, "%s: pages=%zu texels_used=%llu brightest=%.3f subsectors=%zu gap_segs=%zu",
+  std::snprintf(line, sizeof line,
+                "%s: pages=%zu texels_used=%llu brightest=%.3f subsectors=%zu gap_segs=%zu",
                 s.name.c_str(), s.pages, static_cast<unsigned long long>(s.texelsUsed),
                 double(s.brightest), s.subsectors, s.gapSegs);
   return line;

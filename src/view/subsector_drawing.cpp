@@ -55,7 +55,8 @@ void DrawMapLines(Image& image, const MapData& records, const MapFrame& frame, R
         continue;
       const bool twoSidedLine = line.sidefront >= 0 && line.sideback >= 0;
       if (twoSidedLine != (pass == 0)) continue;
-      const Vertex &a = records.VertexList[size_t(line.v1)], &b = records.VertexList[size_t(line.v2)];
+      const Vertex& a = records.VertexList[size_t(line.v1)];
+      const Vertex& b = records.VertexList[size_t(line.v2)];
       DrawSegment(image, frame.ToPixel(a.x / 65536.0, a.y / 65536.0),
                   frame.ToPixel(b.x / 65536.0, b.y / 65536.0),
                   twoSidedLine ? twoSidedWidth : oneSidedWidth, twoSidedLine ? twoSided : oneSided);

@@ -81,7 +81,8 @@ class LaidOutBake {
       for (int y = 0; y < baker.pageHeight; ++y) {
         for (int x = 0; x < baker.pageWidth; ++x) {
           Vec3 c = colour(p, x, y);
-          uint16_t* texel = &baker.atlas.pages[p][(size_t(y) * size_t(baker.pageWidth) + size_t(x)) * 3];
+          size_t at = (size_t(y) * size_t(baker.pageWidth) + size_t(x)) * 3;
+          uint16_t* texel = &baker.atlas.pages[p][at];
           texel[0] = FloatToHalf(c.x);
           texel[1] = FloatToHalf(c.y);
           texel[2] = FloatToHalf(c.z);
@@ -130,7 +131,8 @@ inline DecodedGLTree TreeOf(const MapData& map) {
 // A UDMF map of the split square (the TEXTMAP of a 128-unit room, the
 // square's tree in ZNODES) with the bake's LIGHTMAP, as brennic writes one,
 // under the marker `name`. `lightmap` replaces the lump's data when given.
-inline std::vector<Lump> LitSquareLumps(const LightmapBaker& baker, const std::string& name = "MAP01",
+inline std::vector<Lump> LitSquareLumps(const LightmapBaker& baker,
+                                        const std::string& name = "MAP01",
                                         const Bytes* lightmap = nullptr) {
   MapBuilder room;
   room.Room(0, 0, 128, 128);

@@ -80,7 +80,8 @@ TEST(SegmentDrawing, PaintsWithinHalfTheWidth) {
     for (int y = 0; y < 24; ++y) {
       for (int x = 0; x < 24; ++x) {
         double px = x + 0.5 - c.a.x, py = y + 0.5 - c.a.y, dx = c.b.x - c.a.x, dy = c.b.y - c.a.y;
-        double t = dx == 0 && dy == 0 ? 0 : std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        double length2 = dx * dx + dy * dy;
+        double t = length2 == 0 ? 0 : std::clamp((px * dx + py * dy) / length2, 0.0, 1.0);
         double distance = std::hypot(px - t * dx, py - t * dy);
         if (std::fabs(distance - c.width / 2) < 1e-9) continue;
         ASSERT_EQ(image.At(x, y) == (Rgb{255, 1, 2}), distance < c.width / 2)

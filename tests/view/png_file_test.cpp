@@ -17,7 +17,8 @@ TEST(PngFile, RoundTripsEveryPixel) {
   test::TempDir dir;
   Image image(7, 3);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 7; ++x) image.Set(x, y, {uint8_t(x * 36), uint8_t(y * 100), uint8_t(x + y)});
+    for (int x = 0; x < 7; ++x)
+      image.Set(x, y, {uint8_t(x * 36), uint8_t(y * 100), uint8_t(x + y)});
   WritePng(dir.File("a.png"), image);
   Image back = ReadPng(dir.File("a.png"));
   EXPECT_EQ(back.width, 7);

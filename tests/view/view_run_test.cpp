@@ -61,7 +61,8 @@ TEST_F(ViewRun, PicturesAndOneLinePerMap) {
   EXPECT_EQ(r.err, "");
   std::vector<DecodedOutputMap> maps = DecodeOutputMaps(wad);
   ASSERT_EQ(maps.size(), 2u);
-  EXPECT_EQ(r.out, SummaryLine(SummarizeMap(maps[0])) + "\n" + SummaryLine(SummarizeMap(maps[1])) + "\n");
+  EXPECT_EQ(r.out,
+            SummaryLine(SummarizeMap(maps[0])) + "\n" + SummaryLine(SummarizeMap(maps[1])) + "\n");
   EXPECT_EQ(Pictures(dir.File("pics")),
             (std::vector<std::string>{"MAP01-subsectors.png", "MAP02-floors.png", "MAP02-page0.png",
                                       "MAP02-subsectors.png"}));
@@ -110,7 +111,8 @@ TEST_F(ViewRun, BadOptionsAndUnreadableInput) {
       {{wad, "-x"}, 2, "brennic-view: unknown option -x\n" + usage},
       {{wad, "--map"}, 2, "brennic-view: --map needs a value\n" + usage},
       {{wad, "-o"}, 2, "brennic-view: -o needs a value\n" + usage},
-      {{wad, "--exposure=0"}, 2, "brennic-view: --exposure needs a positive number, not '0'\n" + usage},
+      {{wad, "--exposure=0"}, 2,
+       "brennic-view: --exposure needs a positive number, not '0'\n" + usage},
       {{wad, "--exposure", "bright"}, 2,
        "brennic-view: --exposure needs a positive number, not 'bright'\n" + usage},
       {{dir.File("none.wad")}, 20, "brennic-view: " + dir.File("none.wad") + ": "},
