@@ -62,6 +62,7 @@ void DecodeRecordsAndTree(WadReader& reader, int marker, int end, DecodedOutputM
     return;
   }
   DecodeBinaryRecords(reader, marker, out.records);
+  out.blockmap = ReadIf(reader, reader.LocateMapLump("BLOCKMAP", marker));
   Bytes ssectors = ReadIf(reader, reader.LocateMapLump("SSECTORS", marker));
   if (!ssectors.empty()) {
     out.treeSource = "SSECTORS";

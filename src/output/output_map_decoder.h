@@ -24,6 +24,7 @@ struct DecodedOutputMap {
   // the map holds none.
   std::string treeSource;
   DecodedGLTree tree;
+  std::vector<uint8_t> blockmap;  // the written BLOCKMAP lump (binary maps)
   std::string decodeError;  // what the records' or tree's decoder raised; the tree is then empty
   // Only UDMF maps carry one.
   std::optional<DecodedLightmap> lightmap;
