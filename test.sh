@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the suite twice (Release, and AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs it in both. Installs what a fresh Debian machine lacks.
+# Builds the suite three times (Release; AddressSanitizer + UndefinedBehaviorSanitizer;
+# ThreadSanitizer, limited to the lightmap tests) and runs it in each.
+# Installs what a fresh Debian machine lacks.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +13,9 @@ cmake --build build/release -j "$jobs"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENNIC_SANITIZE=ON \
   -DBRENNIC_BENCH=OFF >/dev/null
 cmake --build build/asan -j "$jobs"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENNIC_THREAD_SANITIZE=ON \
+  -DBRENNIC_BENCH=OFF >/dev/null
+cmake --build build/tsan -j "$jobs"
 
 status=0
 echo "== Release suite"
@@ -19,4 +23,6 @@ ctest --test-dir build/release -j "$jobs" --output-on-failure || status=1
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer suite"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan -j "$jobs" --output-on-failure || status=1
+echo "== ThreadSanitizer suite (lightmap tests)"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-failure || status=1
 exit $status

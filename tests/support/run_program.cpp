@@ -22,6 +22,19 @@ static std::string Slurp(const std::string& path) {
   return s.str();
 }
 
+std::string WithoutBakeLines(const std::string& out) {
+  std::string text = out;
+  for (size_t start = text.find("Thing lights: "); start != std::string::npos;
+       start = text.find("Thing lights: ", start)) {
+    size_t end = text.find("Texels traced: ", start);
+    if (end != std::string::npos) end = text.find("Texels traced: ", end + 1);
+    if (end != std::string::npos) end = text.find("\n\n", end);
+    if (end == std::string::npos) break;
+    text.erase(start, end + 2 - start);
+  }
+  return text;
+}
+
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd,
                          const std::map<std::string, std::string>& env) {
   return RunExecutable(BRENNIC_EXECUTABLE, args, cwd, env);
