@@ -37,9 +37,16 @@ std::string WithoutBakeLines(const std::string& out) {
 
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd,
                          const std::map<std::string, std::string>& env) {
+  return RunExecutable(BRENNIC_EXECUTABLE, args, cwd, env);
+}
+
+ProgramResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
+                            const std::string& cwd,
+                            const std::map<std::string, std::string>& env) {
   TempDir capture;
   std::string outPath = capture.File("stdout"), errPath = capture.File("stderr");
-  std::string exe = std::filesystem::absolute(BRENNIC_EXECUTABLE).string();
+  std::string exe = std::filesystem::absolute(executable).string();
+  std::string program = std::filesystem::path(executable).filename().string();
 
   std::vector<std::string> envText;
   for (char** e = environ; *e; ++e) {
@@ -49,7 +56,7 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
   }
   for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
 
-  std::vector<char*> argv{const_cast<char*>("brennic")};
+  std::vector<char*> argv{program.data()};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
