@@ -32,23 +32,35 @@ class BspBuilder {
   GLTree ExtractGLNodes();
 
  private:
-  // The set being partitioned, gathered once per node in set order and laid
-  // out by field, so that scoring a candidate streams through it two segs
-  // at a time. Valid from GatherSet until the set is divided.
+  // The set being partitioned, gathered once per node. The candidates are
+  // its segs in set order. For scoring, segs over the same two vertices are
+  // one group: they classify alike, and outside the rare cases that need
+  // set order a score only sums over its segs. Groups are laid out by
+  // field, so that scoring streams through them two at a time. Valid from
+  // GatherSet until the set is divided.
   struct ScoredSet {
-    std::vector<double> ax, ay, bx, by;
-    std::vector<double> weight;        // what leaving the seg whole adds to a score
-    std::vector<double> weightBefore;  // of all segs before this one
-    std::vector<int32_t> real;         // 1: the seg has a line
-    std::vector<int32_t> same;         // 1: ... and its frontSector equals its backSector
-    // real and same as doubles with all bits set or none, and the segs that
-    // always take the full test (polyobject container segs).
-    std::vector<double> realMask, sameMask, testMask;
     std::vector<int32_t> seg;
+    std::vector<double> ax, ay, bx, by;
+    std::vector<int64_t> count;        // segs in the group
+    std::vector<int64_t> real;         // ... that have a line
+    std::vector<int64_t> same;         // ... whose frontSector equals their backSector
+    std::vector<int64_t> weight;       // what leaving them whole adds to a score
+    std::vector<int64_t> countBefore;  // segs in the groups before
+    // All bits set for a group that always takes the full test (a
+    // polyobject container seg, never grouped with another).
+    std::vector<double> testMask;
     std::vector<int32_t> polyLoop;
-    int64_t totalWeight = 0, totalReal = 0, totalSame = 0;
+    int64_t segCount = 0, totalWeight = 0, totalReal = 0, totalSame = 0;
     bool anyLoop = false;
     size_t Size() const { return seg.size(); }
+    size_t Groups() const { return count.size(); }
+    // Grouping scratch: the group of each vertex's first seg start, valid
+    // while the vertex's stamp is this gathering's.
+    std::vector<uint32_t> vertexStamp;
+    std::vector<int32_t> vertexGroup;
+    std::vector<int32_t> nextGroup;  // next group with the same first vertex
+    std::vector<int32_t> groupEnd;   // the group's second vertex
+    uint32_t stamp = 0;
   };
   // ScorePartition's running totals.
   struct Tally {
@@ -91,6 +103,11 @@ class BspBuilder {
   // A result not above toBeat (when that is positive) may come back as 0: the
   // caller only wants to know whether the candidate beats the best so far.
   int64_t ScorePartition(const Partition& partition, bool noSplit, int64_t toBeat = 0);
+  // By groups; false when the score depends on the order of the segs.
+  bool ScoreByGroups(const Partition& partition, bool noSplit, int64_t toBeat, int64_t& score);
+  int64_t ScoreInSetOrder(const Partition& partition, bool noSplit);
+  int64_t FinishScore(const Partition& partition, bool noSplit, const Tally& t, int64_t score,
+                      bool polySplit);
 
   // divide.cpp
   bool DivisionTakesBothSides(SegSet set, const Partition& partition);
