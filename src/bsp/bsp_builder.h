@@ -9,6 +9,7 @@
 #include "bsp/bsp_types.h"
 #include "bsp/classify.h"
 #include "bsp/crossing_tree.h"
+#include "bsp/partition_scorer.h"
 #include "bsp/vertex_grid.h"
 #include "map/map_data.h"
 #include "map/settings.h"
@@ -32,40 +33,6 @@ class BspBuilder {
   GLTree ExtractGLNodes();
 
  private:
-  // The set being partitioned, gathered once per node. The candidates are
-  // its segs in set order. For scoring, segs over the same two vertices are
-  // one group: they classify alike, and outside the rare cases that need
-  // set order a score only sums over its segs. Groups are laid out by
-  // field, so that scoring streams through them two at a time. Valid from
-  // GatherSet until the set is divided.
-  struct ScoredSet {
-    std::vector<int32_t> seg;
-    std::vector<double> ax, ay, bx, by;
-    std::vector<int64_t> count;        // segs in the group
-    std::vector<int64_t> real;         // ... that have a line
-    std::vector<int64_t> same;         // ... whose frontSector equals their backSector
-    std::vector<int64_t> weight;       // what leaving them whole adds to a score
-    std::vector<int64_t> countBefore;  // segs in the groups before
-    // All bits set for a group that always takes the full test (a
-    // polyobject container seg, never grouped with another).
-    std::vector<double> testMask;
-    std::vector<int32_t> polyLoop;
-    int64_t segCount = 0, totalWeight = 0, totalReal = 0, totalSame = 0;
-    bool anyLoop = false;
-    size_t Size() const { return seg.size(); }
-    size_t Groups() const { return count.size(); }
-    // Grouping scratch: the group of each vertex's first seg start, valid
-    // while the vertex's stamp is this gathering's.
-    std::vector<uint32_t> vertexStamp;
-    std::vector<int32_t> vertexGroup;
-    std::vector<int32_t> nextGroup;  // next group with the same first vertex
-    std::vector<int32_t> groupEnd;   // the group's second vertex
-    uint32_t stamp = 0;
-  };
-  // ScorePartition's running totals.
-  struct Tally {
-    int64_t counts[2] = {0, 0}, real[2] = {0, 0}, same[2] = {0, 0};
-  };
   struct OnPartitionSeg {
     double distance;  // of the seg's v1
     int32_t seg;
@@ -96,18 +63,10 @@ class BspBuilder {
   int ChooseSplitter(uint32_t step, bool noSplit, const std::vector<int64_t>& excluded,
                      Partition& partition, int32_t& chosenSeg);
   bool ChooseForcedPartition(Partition& partition);
+  // Hands the set to the scorer, and keeps its segs in order as the candidates.
+  void GatherSet(SegSet set);
   int ClassifySeg(const PartitionLine& line, const BuildSeg& seg, int sides[2]) const;
 
-  // score.cpp
-  void GatherSet(SegSet set);
-  // A result not above toBeat (when that is positive) may come back as 0: the
-  // caller only wants to know whether the candidate beats the best so far.
-  int64_t ScorePartition(const Partition& partition, bool noSplit, int64_t toBeat = 0);
-  // By groups; false when the score depends on the order of the segs.
-  bool ScoreByGroups(const Partition& partition, bool noSplit, int64_t toBeat, int64_t& score);
-  int64_t ScoreInSetOrder(const Partition& partition, bool noSplit);
-  int64_t FinishScore(const Partition& partition, bool noSplit, const Tally& t, int64_t score,
-                      bool polySplit);
 
   // divide.cpp
   bool DivisionTakesBothSides(SegSet set, const Partition& partition);
@@ -144,8 +103,6 @@ class BspBuilder {
 
   MapData& map_;
   int32_t maxSegs_;
-  int32_t splitCost_;
-  int32_t diagonalCost_;
   bool showWarnings_;
 
   std::vector<BuildVertex> vertices_;
@@ -156,9 +113,8 @@ class BspBuilder {
   std::vector<uint8_t> planeChecked_;  // one bit per plane
   std::vector<BuildNode> nodes_;
 
-  ScoredSet scoreSet_;
-  std::vector<int32_t> touchedLoops_;
-  std::vector<int32_t> colinearLoops_;
+  PartitionScorer scorer_;
+  std::vector<int32_t> setSegs_;  // the set being partitioned, from GatherSet on
   int32_t forcedSeg_ = -1;
   int32_t forcedPartner_ = -1;
 

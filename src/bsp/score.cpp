@@ -1,13 +1,12 @@
-// Partition scoring: how well a candidate line divides the set being
-// partitioned. A score is a sum over the set's segs except where a cut near
-// a seg's end lowers the running score, which stops at 1; only then does
-// the order of the segs matter. So segs over the same two vertices are
-// classified once per group (maps of overlapping lines hold dozens of
-// copies of one seg), and groups that lie plainly on one side of the line,
-// or touch it with one end, are counted two at a time. The others (crossing
-// it, lying on it, near its tolerance, polyobject container segs) get the
-// full test. A set with a forced seg, or whose cuts could bring the running
-// score down to 1, is scored seg by seg in set order.
+// Partition scoring. A score is a sum over the set's segs except where a
+// cut near a seg's end lowers the running score, which stops at 1; only
+// then does the order of the segs matter. So segs over the same two
+// vertices are classified once per group (maps of overlapping lines hold
+// dozens of copies of one seg), and groups that lie plainly on one side of
+// the line, or touch it with one end, are counted two at a time. The others
+// (crossing it, lying on it, near its tolerance, polyobject container segs)
+// get the full test. A set with a forced seg, or whose cuts could bring the
+// running score down to 1, is scored seg by seg in set order.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,8 +16,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "bsp/bsp_builder.h"
-#include "bsp/classify.h"
+#include "bsp/partition_scorer.h"
 
 namespace brennic {
 
@@ -79,82 +77,82 @@ void AddOnce(std::vector<int32_t>& list, int32_t loop) {
 
 }  // namespace
 
-void BspBuilder::GatherSet(SegSet set) {
-  ScoredSet& g = scoreSet_;
-  g.seg.clear();
-  for (auto* v : {&g.ax, &g.ay, &g.bx, &g.by, &g.testMask}) v->clear();
-  for (auto* v : {&g.count, &g.real, &g.same, &g.weight, &g.countBefore}) v->clear();
-  for (auto* v : {&g.polyLoop, &g.nextGroup, &g.groupEnd}) v->clear();
-  g.segCount = g.totalWeight = g.totalReal = g.totalSame = 0;
-  g.anyLoop = false;
-  if (g.vertexStamp.size() < vertices_.size()) {
-    g.vertexStamp.resize(vertices_.size(), 0);
-    g.vertexGroup.resize(vertices_.size(), -1);
+void PartitionScorer::Clear(size_t vertexCount) {
+  for (auto* v : {&ax_, &ay_, &bx_, &by_, &testMask_}) v->clear();
+  for (auto* v : {&count_, &real_, &same_, &weight_, &countBefore_}) v->clear();
+  for (auto* v : {&polyLoop_, &nextGroup_, &groupEnd_, &segGroup_}) v->clear();
+  segReal_.clear();
+  segSame_.clear();
+  segPolyLoop_.clear();
+  segCount_ = totalWeight_ = totalReal_ = totalSame_ = 0;
+  anyLoop_ = false;
+  forced_ = -1;
+  if (vertexStamp_.size() < vertexCount) {
+    vertexStamp_.resize(vertexCount, 0);
+    vertexGroup_.resize(vertexCount, -1);
   }
-  if (++g.stamp == 0) {
-    std::fill(g.vertexStamp.begin(), g.vertexStamp.end(), 0);
-    g.stamp = 1;
-  }
-  for (int32_t i = set.head; i >= 0; i = segs_[size_t(i)].next) {
-    const BuildSeg& seg = segs_[size_t(i)];
-    g.seg.push_back(i);
-    const size_t v1 = size_t(seg.v1);
-    const bool started = g.vertexStamp[v1] == g.stamp;
-    int32_t group = -1;
-    if (seg.polyLoop == 0 && started) {
-      for (int32_t k = g.vertexGroup[v1]; k >= 0; k = g.nextGroup[size_t(k)]) {
-        if (g.groupEnd[size_t(k)] == seg.v2) {
-          group = k;
-          break;
-        }
-      }
-    }
-    if (group < 0) {
-      group = int32_t(g.Groups());
-      const BuildVertex& a = vertices_[v1];
-      const BuildVertex& b = vertices_[size_t(seg.v2)];
-      g.ax.push_back(a.x);
-      g.ay.push_back(a.y);
-      g.bx.push_back(b.x);
-      g.by.push_back(b.y);
-      for (auto* v : {&g.count, &g.real, &g.same, &g.weight}) v->push_back(0);
-      g.countBefore.push_back(g.segCount);
-      g.testMask.push_back(seg.polyLoop != 0 ? kAllBits : 0.0);
-      g.polyLoop.push_back(seg.polyLoop);
-      g.groupEnd.push_back(seg.v2);
-      // A container seg stays a group of its own.
-      if (seg.polyLoop == 0) {
-        g.nextGroup.push_back(started ? g.vertexGroup[v1] : -1);
-        g.vertexGroup[v1] = group;
-        g.vertexStamp[v1] = g.stamp;
-      } else {
-        g.nextGroup.push_back(-1);
-        g.anyLoop = true;
-      }
-    }
-    const bool real = seg.linedef >= 0;
-    const bool same = real && seg.frontSector == seg.backSector;
-    const int32_t weight = real ? splitCost_ : splitCost_ / 4;
-    const size_t k = size_t(group);
-    ++g.count[k];
-    g.real[k] += real;
-    g.same[k] += same;
-    g.weight[k] += weight;
-    ++g.segCount;
-    g.totalWeight += weight;
-    g.totalReal += real;
-    g.totalSame += same;
+  if (++stamp_ == 0) {
+    std::fill(vertexStamp_.begin(), vertexStamp_.end(), 0);
+    stamp_ = 1;
   }
 }
 
-int64_t BspBuilder::ScorePartition(const Partition& partition, bool noSplit, int64_t toBeat) {
+void PartitionScorer::Add(int32_t v1, int32_t v2, double ax, double ay, double bx, double by,
+                          bool real, bool same, int32_t polyLoop) {
+  const bool started = vertexStamp_[size_t(v1)] == stamp_;
+  int32_t group = -1;
+  if (polyLoop == 0 && started) {
+    for (int32_t k = vertexGroup_[size_t(v1)]; k >= 0; k = nextGroup_[size_t(k)]) {
+      if (groupEnd_[size_t(k)] == v2) {
+        group = k;
+        break;
+      }
+    }
+  }
+  if (group < 0) {
+    group = int32_t(count_.size());
+    ax_.push_back(ax);
+    ay_.push_back(ay);
+    bx_.push_back(bx);
+    by_.push_back(by);
+    for (auto* v : {&count_, &real_, &same_, &weight_}) v->push_back(0);
+    countBefore_.push_back(segCount_);
+    testMask_.push_back(polyLoop != 0 ? kAllBits : 0.0);
+    polyLoop_.push_back(polyLoop);
+    groupEnd_.push_back(v2);
+    if (polyLoop == 0) {
+      nextGroup_.push_back(started ? vertexGroup_[size_t(v1)] : -1);
+      vertexGroup_[size_t(v1)] = group;
+      vertexStamp_[size_t(v1)] = stamp_;
+    } else {
+      nextGroup_.push_back(-1);
+      anyLoop_ = true;
+    }
+  }
+  const size_t k = size_t(group);
+  const int64_t weight = Weight(real);
+  ++count_[k];
+  real_[k] += real;
+  same_[k] += same;
+  weight_[k] += weight;
+  segGroup_.push_back(group);
+  segReal_.push_back(real);
+  segSame_.push_back(same);
+  segPolyLoop_.push_back(polyLoop);
+  ++segCount_;
+  totalWeight_ += weight;
+  totalReal_ += real;
+  totalSame_ += same;
+}
+
+int64_t PartitionScorer::Score(const Partition& partition, bool noSplit, int64_t toBeat) {
   int64_t score;
-  if (forcedSeg_ < 0 && ScoreByGroups(partition, noSplit, toBeat, score)) return score;
+  if (forced_ < 0 && ScoreByGroups(partition, noSplit, toBeat, score)) return score;
   return ScoreInSetOrder(partition, noSplit);
 }
 
-int64_t BspBuilder::FinishScore(const Partition& partition, bool noSplit, const Tally& t,
-                                int64_t score, bool polySplit) {
+int64_t PartitionScorer::FinishScore(const Partition& partition, bool noSplit, const Tally& t,
+                                     int64_t score, bool polySplit) const {
   if (t.counts[0] == 0 || t.counts[1] == 0) return 0;
   if (t.real[0] == 0 || t.real[1] == 0) return -1;
   if (noSplit && (t.same[0] == t.real[0] || t.same[1] == t.real[1])) return -1;
@@ -164,38 +162,37 @@ int64_t BspBuilder::FinishScore(const Partition& partition, bool noSplit, const 
       return -1;
   }
   if (partition.dx == 0 || partition.dy == 0) {
-    const int64_t segCount = scoreSet_.segCount;
-    score += polySplit ? 8 * segCount : segCount / diagonalCost_;
+    score += polySplit ? 8 * segCount_ : segCount_ / diagonalCost_;
   }
   return t.counts[0] + t.counts[1] + score - std::abs(t.counts[0] - t.counts[1]);
 }
 
-int64_t BspBuilder::ScoreInSetOrder(const Partition& partition, bool noSplit) {
+int64_t PartitionScorer::ScoreInSetOrder(const Partition& partition, bool noSplit) {
   const PartitionLine p(partition);
   touchedLoops_.clear();
   colinearLoops_.clear();
   Tally t;
   int64_t score = kStartScore;
   bool polySplit = false;
-  for (int32_t index : scoreSet_.seg) {
-    const BuildSeg& seg = segs_[size_t(index)];
-    const double ax = X(seg.v1), ay = Y(seg.v1), bx = X(seg.v2), by = Y(seg.v2);
-    const int64_t real = seg.linedef >= 0;
-    const int64_t same = real && seg.frontSector == seg.backSector;
+  for (size_t i = 0; i < segGroup_.size(); ++i) {
+    const size_t k = size_t(segGroup_[i]);
+    const double ax = ax_[k], ay = ay_[k], bx = bx_[k], by = by_[k];
+    const int32_t polyLoop = segPolyLoop_[i];
+    const int64_t real = segReal_[i], same = segSame_[i];
     int sides[2] = {1, 1};
-    const int side = index == forcedSeg_ ? kBack
-                                         : SideForScore(p, p.Cross(ax, ay), p.Cross(bx, by), ax,
-                                                        ay, bx, by, seg.polyLoop != 0, sides);
+    const int side = int32_t(i) == forced_ ? kBack
+                                           : SideForScore(p, p.Cross(ax, ay), p.Cross(bx, by),
+                                                          ax, ay, bx, by, polyLoop != 0, sides);
     if (side >= 0) {
-      if (noSplit && seg.polyLoop != 0 && (sides[0] == 0 || sides[1] == 0))
-        AddOnce(sides[0] == 0 && sides[1] == 0 ? colinearLoops_ : touchedLoops_, seg.polyLoop);
+      if (noSplit && polyLoop != 0 && (sides[0] == 0 || sides[1] == 0))
+        AddOnce(sides[0] == 0 && sides[1] == 0 ? colinearLoops_ : touchedLoops_, polyLoop);
       ++t.counts[side];
       t.real[side] += real;
       t.same[side] += same;
-      score += real ? splitCost_ : splitCost_ / 4;
+      score += Weight(real);
       continue;
     }
-    if (seg.polyLoop != 0) {
+    if (polyLoop != 0) {
       if (noSplit) return -1;
       polySplit = true;
     }
@@ -219,11 +216,10 @@ int64_t BspBuilder::ScoreInSetOrder(const Partition& partition, bool noSplit) {
   return FinishScore(partition, noSplit, t, score, polySplit);
 }
 
-bool BspBuilder::ScoreByGroups(const Partition& partition, bool noSplit, int64_t toBeat,
-                               int64_t& result) {
+bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, int64_t toBeat,
+                                    int64_t& result) {
   const PartitionLine p(partition);
-  const ScoredSet& g = scoreSet_;
-  const size_t n = g.Groups();
+  const size_t n = count_.size();
   touchedLoops_.clear();
   colinearLoops_.clear();
 
@@ -239,24 +235,24 @@ bool BspBuilder::ScoreByGroups(const Partition& partition, bool noSplit, int64_t
 
   enum Outcome { kGoOn, kRejected, kNeedsOrder };
   auto scoreOne = [&](size_t i, double e, double f) {
-    const double ax = g.ax[i], ay = g.ay[i], bx = g.bx[i], by = g.by[i];
-    const int64_t count = g.count[i], real = g.real[i], same = g.same[i];
+    const double ax = ax_[i], ay = ay_[i], bx = bx_[i], by = by_[i];
+    const int64_t count = count_[i], real = real_[i], same = same_[i];
     slowCount += count;
     slowReal += real;
     slowSame += same;
-    slowWeight += g.weight[i];
+    slowWeight += weight_[i];
     int sides[2] = {1, 1};
-    const int side = SideForScore(p, e, f, ax, ay, bx, by, g.polyLoop[i] != 0, sides);
+    const int side = SideForScore(p, e, f, ax, ay, bx, by, polyLoop_[i] != 0, sides);
     if (side >= 0) {
-      if (noSplit && g.polyLoop[i] != 0 && (sides[0] == 0 || sides[1] == 0))
-        AddOnce(sides[0] == 0 && sides[1] == 0 ? colinearLoops_ : touchedLoops_, g.polyLoop[i]);
+      if (noSplit && polyLoop_[i] != 0 && (sides[0] == 0 || sides[1] == 0))
+        AddOnce(sides[0] == 0 && sides[1] == 0 ? colinearLoops_ : touchedLoops_, polyLoop_[i]);
       t.counts[side] += count;
       t.real[side] += real;
       t.same[side] += same;
-      score += g.weight[i];
+      score += weight_[i];
       return kGoOn;
     }
-    if (g.polyLoop[i] != 0) {
+    if (polyLoop_[i] != 0) {
       if (noSplit) return kRejected;
       polySplit = true;
     }
@@ -286,14 +282,14 @@ bool BspBuilder::ScoreByGroups(const Partition& partition, bool noSplit, int64_t
   size_t i = 0;
 #if defined(__SSE2__)
   {
-    const double* __restrict ax = g.ax.data();
-    const double* __restrict ay = g.ay.data();
-    const double* __restrict bx = g.bx.data();
-    const double* __restrict by = g.by.data();
-    const int64_t* __restrict count = g.count.data();
-    const int64_t* __restrict real = g.real.data();
-    const int64_t* __restrict same = g.same.data();
-    const double* __restrict testMask = g.testMask.data();
+    const double* __restrict ax = ax_.data();
+    const double* __restrict ay = ay_.data();
+    const double* __restrict bx = bx_.data();
+    const double* __restrict by = by_.data();
+    const int64_t* __restrict count = count_.data();
+    const int64_t* __restrict real = real_.data();
+    const int64_t* __restrict same = same_.data();
+    const double* __restrict testMask = testMask_.data();
     const __m128d px = _mm_set1_pd(p.x), py = _mm_set1_pd(p.y);
     const __m128d dx = _mm_set1_pd(p.dx), dy = _mm_set1_pd(p.dy);
     const __m128d far = _mm_set1_pd(p.farFromLine), nearFar = _mm_set1_pd(-p.farFromLine);
@@ -303,8 +299,8 @@ bool BspBuilder::ScoreByGroups(const Partition& partition, bool noSplit, int64_t
     // seg still to come adds at most its weight and 2 to the result, and a
     // cut seg gives up its weight.
     const bool axis = partition.dx == 0 || partition.dy == 0;
-    const int64_t bonus = !axis ? 0 : g.anyLoop ? 8 * g.segCount : g.segCount / diagonalCost_;
-    const int64_t beyondBest = toBeat - g.totalWeight - bonus;
+    const int64_t bonus = !axis ? 0 : anyLoop_ ? 8 * segCount_ : segCount_ / diagonalCost_;
+    const int64_t beyondBest = toBeat - totalWeight_ - bonus;
     size_t nextCheck = toBeat > 0 ? 16 : n;
     for (; i + 1 < n; i += 2) {
       if (i >= nextCheck) [[unlikely]] {
@@ -312,9 +308,9 @@ bool BspBuilder::ScoreByGroups(const Partition& partition, bool noSplit, int64_t
         int64_t lanes[2];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), front2);
         const int64_t front = t.counts[0] + quickFront + lanes[0] + lanes[1];
-        const int64_t done = g.countBefore[i];
+        const int64_t done = countBefore_[i];
         const int64_t back = t.counts[1] + (done - slowCount) - (front - t.counts[0]);
-        const int64_t rest = g.segCount - done;
+        const int64_t rest = segCount_ - done;
         if (score - int64_t(penalties) - slowWeight + 2 * (std::min(front, back) + rest) <=
             beyondBest) {
           result = 0;
@@ -361,12 +357,12 @@ bool BspBuilder::ScoreByGroups(const Partition& partition, bool noSplit, int64_t
   }
 #endif
   for (; i < n; ++i) {
-    const Outcome outcome = scoreOne(i, p.Cross(g.ax[i], g.ay[i]), p.Cross(g.bx[i], g.by[i]));
+    const Outcome outcome = scoreOne(i, p.Cross(ax_[i], ay_[i]), p.Cross(bx_[i], by_[i]));
     if (outcome != kGoOn) return stop(outcome);
   }
 
-  const int64_t quickCount = g.segCount - slowCount, quickReal = g.totalReal - slowReal;
-  const int64_t quickSame = g.totalSame - slowSame;
+  const int64_t quickCount = segCount_ - slowCount, quickReal = totalReal_ - slowReal;
+  const int64_t quickSame = totalSame_ - slowSame;
   Tally all;
   all.counts[0] = t.counts[0] + quickFront;
   all.counts[1] = t.counts[1] + quickCount - quickFront;
@@ -374,7 +370,7 @@ bool BspBuilder::ScoreByGroups(const Partition& partition, bool noSplit, int64_t
   all.real[1] = t.real[1] + quickReal - quickRealFront;
   all.same[0] = t.same[0] + quickSameFront;
   all.same[1] = t.same[1] + quickSame - quickSameFront;
-  const int64_t finalScore = score - int64_t(penalties) + (g.totalWeight - slowWeight);
+  const int64_t finalScore = score - int64_t(penalties) + (totalWeight_ - slowWeight);
   result = FinishScore(partition, noSplit, all, finalScore, polySplit);
   return true;
 }
