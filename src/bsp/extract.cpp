@@ -14,21 +14,6 @@ namespace {
 
 int16_t MapUnits(Fixed v) { return int16_t(v >> 16); }
 
-bool FitsFixed(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
-
-// A partition across the whole coordinate range has a delta beyond 32 bits.
-// Halving both deltas keeps the same line through the same point, which is
-// all an engine reads from a node.
-void StoreDelta(const Partition& p, Node& node) {
-  int64_t dx = p.dx, dy = p.dy;
-  while (!FitsFixed(dx) || !FitsFixed(dy)) {
-    dx /= 2;
-    dy /= 2;
-  }
-  node.dx = Fixed(dx);
-  node.dy = Fixed(dy);
-}
-
 }  // namespace
 
 GLTree BspBuilder::ExtractGLNodes() {
@@ -38,7 +23,11 @@ GLTree BspBuilder::ExtractGLNodes() {
     Node node{};
     node.x = b.partition.x;
     node.y = b.partition.y;
-    StoreDelta(b.partition, node);
+    // The exact delta: a partition across the whole coordinate range does
+    // not fit 32 bits, and each node writer halves it, rounded, to fit its
+    // own field.
+    node.dx = b.partition.dx;
+    node.dy = b.partition.dy;
     for (int c = 0; c < 2; ++c) {
       node.bbox[c][0] = MapUnits(b.box[c].top);
       node.bbox[c][1] = MapUnits(b.box[c].bottom);

@@ -9,8 +9,9 @@ namespace brennic {
 void RunNodeStep(MapData& map, Settings& settings, const std::string&) {
   // Stays on for every later map of the run.
   if (map.FromTextMap) settings.extendedGLNodes = true;
-  // An incomplete map is copied through by the writer; it gets no tree.
-  if (!map.IsComplete()) {
+  // A map the writer copies through gets no tree; the indices of one with
+  // bad references must not reach the builder.
+  if (map.CopiedThrough()) {
     map.GLVertexList.clear();
     map.GLSegList.clear();
     map.GLLeafList.clear();

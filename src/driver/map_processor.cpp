@@ -37,10 +37,7 @@ void MapProcessor::LoadMap(const Settings& settings) {
   CleanupMap(Map, settings);
 }
 
-// A map with bad references is copied through; its indices must not reach
-// the node builder.
 void MapProcessor::RunNodeStep(Settings& settings) {
-  if (Map.BadReferences) return;
   NodeStepDone = true;
   brennic::RunNodeStep(Map, settings, Reader.EntryName(MarkerIndex));
 }

@@ -93,6 +93,13 @@ struct Sector {
   std::vector<UdmfPair> keys;
 };
 
+// A TEXTMAP block of a kind the reader does not convert, kept for the way
+// back. The name lives in the key pool like the pairs.
+struct UnknownUdmfBlock {
+  std::string_view name;  // as written
+  std::vector<UdmfPair> keys;
+};
+
 struct PolySpot {
   int32_t polynum = 0;
   Fixed x = 0, y = 0;
@@ -117,7 +124,9 @@ struct MapData {
   std::vector<int32_t> SectorOrigin;  // empty when no sector was pruned
   int32_t LoadedSectorCount = 0;
   Fixed LowX = 0, LowY = 0, HighX = 0, HighY = 0;
+  // Top-level pairs in reading order, also those between or after blocks.
   std::vector<UdmfPair> MapKeys;
+  std::vector<UnknownUdmfBlock> UnknownBlocks;  // in reading order
   std::vector<PolySpot> PolySpawnSpots;
   std::vector<PolySpot> PolyAnchorSpots;
   // Filled by the lighting preparation before the bake.

@@ -4,6 +4,7 @@
 #include "map/references.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace brennic {
 namespace {
@@ -29,9 +30,16 @@ std::string FindBadReference(const MapData& map) {
     for (int32_t s : {l.sidefront, l.sideback})
       if (!NamesOrNone(s, map.SideList.size())) return Message("Line", i, "sidedef", s);
   }
+  // A side no line uses is pruned, or with --no-prune written as read: its
+  // sector index reaches nothing that reads it.
+  std::vector<bool> used(map.SideList.size());
+  for (const Linedef& l : map.LineList)
+    for (int32_t s : {l.sidefront, l.sideback})
+      if (s != -1) used[size_t(s)] = true;
   for (size_t i = 0; i < map.SideList.size(); ++i) {
     int32_t s = map.SideList[i].sector;
-    if (!NamesOrNone(s, map.SectorList.size())) return Message("Sidedef", i, "sector", s);
+    if (used[i] && !NamesOrNone(s, map.SectorList.size()))
+      return Message("Sidedef", i, "sector", s);
   }
   return {};
 }

@@ -117,23 +117,23 @@ void PutGLStreamBody(const MapData& map, int format, Sink& out) {
 }  // namespace
 
 StoredDelta StorePartitionDelta(int64_t dx, int64_t dy, DeltaField field) {
-  constexpr int64_t kLow32 = std::numeric_limits<int32_t>::min();
+  // The ranges are symmetric, so that a delta and its negation are either
+  // both stored as they are or both halved.
   constexpr int64_t kHigh32 = std::numeric_limits<int32_t>::max();
-  bool fixedFits = FitsIn(dx, kLow32, kHigh32) && FitsIn(dy, kLow32, kHigh32);
+  bool fixedFits = FitsIn(dx, -kHigh32, kHigh32) && FitsIn(dy, -kHigh32, kHigh32);
   if (field == DeltaField::Fixed32) {
     if (fixedFits) return {int32_t(dx), int32_t(dy)};
   } else if (fixedFits) {
     return {int32_t(dx >> 16), int32_t(dy >> 16)};
   }
   int unitShift = field == DeltaField::MapUnits16 ? 16 : 0;
-  int64_t low = field == DeltaField::MapUnits16 ? INT16_MIN : kLow32;
   int64_t high = field == DeltaField::MapUnits16 ? INT16_MAX : kHigh32;
   // Rounded once from the exact delta, so that the halvings do not add up
   // their rounding errors. Every delta below 2^62 fits before the shift runs out.
   for (int halvings = 1; unitShift + halvings < 63; ++halvings) {
     int64_t hx = RoundedShift(dx, unitShift + halvings);
     int64_t hy = RoundedShift(dy, unitShift + halvings);
-    if (FitsIn(hx, low, high) && FitsIn(hy, low, high)) return {int32_t(hx), int32_t(hy)};
+    if (FitsIn(hx, -high, high) && FitsIn(hy, -high, high)) return {int32_t(hx), int32_t(hy)};
   }
   return {0, 0};
 }

@@ -32,9 +32,11 @@ struct StoredDelta {
 
 // A delta that fits its field is stored as every other coordinate (the high
 // 16 bits, or the Fixed value itself). One that does not, a line of 32768
-// map units or more, is halved with dy until both fit, rounding to the
-// nearest: the same line through the same point, which is all an engine
-// reads, where a wrapped delta would point the line elsewhere.
+// map units or more, is halved with dy until both fit, rounding halves away
+// from zero: the same line through the same point, which is all an engine
+// reads, where a wrapped delta would point the line elsewhere. A field
+// counts as holding only what its negation also fits, so a line and its
+// reverse store opposite deltas.
 StoredDelta StorePartitionDelta(int64_t dx, int64_t dy, DeltaField field);
 
 }  // namespace brennic

@@ -4,6 +4,7 @@
 // nodes written by the stream and GL lump writers.
 #include "output/write_map.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "blockmap/blockmap_builder.h"
@@ -43,18 +44,11 @@ void CopyBinaryMap(const MapWriteContext& c) {
   CopyHexenLumps(c);
 }
 
-void PrintBlockmapWarnings(const MapData& map) {
-  if (map.LineList.size() > kMaxBlockmapLines) {
-    std::printf("   BLOCKMAP cannot hold more than %zu lines, so it is written empty.\n",
-                kMaxBlockmapLines);
-  } else if (map.BlockmapWords.size() >= 65536) {
-    std::printf(
-        "   BLOCKMAP is so big that ports will have to recreate it.\n"
-        "   Vanilla Doom cannot handle it at all. If this map is for Orvane 2+,\n"
-        "   you should use the -b switch to save space in the wad.\n");
-  } else if (map.BlockmapWords.size() >= 32768) {
-    std::printf("   BLOCKMAP is too big for vanilla Doom.\n");
-  }
+// Every lump of the map as it was, its old nodes, REJECT and BLOCKMAP
+// included: an engine may still load it.
+void CopyMapUnchanged(const MapWriteContext& c) {
+  const int end = std::min(c.reader.EndOfMap(c.markerIndex), c.reader.LumpCount());
+  for (int i = c.markerIndex; i < end; ++i) c.writer.CopyEntry(c.reader, i);
 }
 
 void WriteBinaryMap(const MapWriteContext& c) {
@@ -91,7 +85,7 @@ void WriteBinaryMap(const MapWriteContext& c) {
     writer.StartLump("BLOCKMAP");
   else
     writer.StoreLump("BLOCKMAP", EncodeBlockmap(map.BlockmapWords));
-  PrintBlockmapWarnings(map);
+  std::fputs(BlockmapSizeWarning(map.BlockmapWords.size(), map.LineList.size()).c_str(), stdout);
   CopyHexenLumps(c);
   if (!format.glExtended) WriteGLLumps(map, writer, c.reader.EntryName(c.markerIndex), format.v5);
 }
@@ -131,6 +125,23 @@ void WriteUdmfMap(const MapWriteContext& c) {
 
 }  // namespace
 
+std::string BlockmapSizeWarning(size_t words, size_t lines) {
+  if (lines > kMaxBlockmapLines) {
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "   BLOCKMAP cannot hold more than %zu lines, so it is written empty.\n",
+                  kMaxBlockmapLines);
+    return text;
+  }
+  if (words >= 65536) {
+    return "   BLOCKMAP is so big that ports will have to recreate it.\n"
+           "   Vanilla Doom cannot handle it at all. If this map is for Orvane 2+,\n"
+           "   you should use the -b switch to save space in the wad.\n";
+  }
+  if (words >= 32768) return "   BLOCKMAP is too big for vanilla Doom.\n";
+  return "";
+}
+
 NodeFormat ChooseNodeFormat(const MapData& map, const Settings& settings) {
   NodeFormat format;
   format.glExtended = settings.extendedGLNodes || map.VertexList.size() > 32767;
@@ -140,15 +151,17 @@ NodeFormat ChooseNodeFormat(const MapData& map, const Settings& settings) {
 }
 
 void WriteMap(const MapWriteContext& c) {
-  if (c.map.FromTextMap) {
-    if (c.map.CopiedThrough())
-      CopyUdmfMap(c);
-    else
+  if (c.map.BadReferences) {
+    CopyMapUnchanged(c);
+  } else if (c.map.FromTextMap) {
+    if (c.map.IsComplete())
       WriteUdmfMap(c);
-  } else if (c.map.CopiedThrough()) {
-    CopyBinaryMap(c);
-  } else {
+    else
+      CopyUdmfMap(c);
+  } else if (c.map.IsComplete()) {
     WriteBinaryMap(c);
+  } else {
+    CopyBinaryMap(c);
   }
 }
 

@@ -19,10 +19,15 @@ struct MapWriteContext {
   bool lightmapStepDone;
 };
 
-// Complete maps are rebuilt; incomplete ones and those with bad references
-// (MapData::CopiedThrough) are copied through. Fills BlockmapWords and
+// Complete maps are rebuilt; incomplete ones are copied through with empty
+// node, REJECT and BLOCKMAP lumps (binary) or up to ENDMAP (UDMF), and those
+// with bad references lump for lump, unchanged. Fills BlockmapWords and
 // RejectTable of a rebuilt binary map.
 void WriteMap(const MapWriteContext& context);
+
+// The warning printed after a binary map's BLOCKMAP of `words` 16-bit words
+// for a map of `lines` lines; empty when none applies.
+std::string BlockmapSizeWarning(size_t words, size_t lines);
 
 // Where a binary map's GL nodes go, decided before any of its lumps is
 // written.

@@ -138,13 +138,44 @@ void ReadQuoted() {
   sc.tokenLength = n;
 }
 
+bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+
+// A "+" that begins a number, before a digit or a point and a digit. UDMF
+// allows the sign although the C-like syntax counts "+" as special.
+bool SignStartsNumber(const uint8_t* p) {
+  if (p + 1 >= sc.end) return false;
+  if (IsDigit(p[1])) return true;
+  return p[1] == '.' && p + 2 < sc.end && IsDigit(p[2]);
+}
+
+// Whether the word so far is a decimal mantissa followed by its exponent
+// letter, as in 1e or -2.5E, so that a "+" and a digit after it go on with
+// the number.
+bool AtExponentSign(const char* word, size_t n) {
+  if (n < 2 || (word[n - 1] != 'e' && word[n - 1] != 'E')) return false;
+  size_t i = word[0] == '+' || word[0] == '-' ? 1 : 0;
+  bool digits = false, point = false;
+  for (; i < n - 1; ++i) {
+    if (IsDigit(uint8_t(word[i])))
+      digits = true;
+    else if (word[i] == '.' && !point)
+      point = true;
+    else
+      return false;
+  }
+  return digits;
+}
+
 void ReadWord() {
   const uint8_t ends = sc.cSyntax ? kEndsC : kEndsPlain;
   char* out = sc.tokenText;
   size_t n = 0;
   while (sc.pos < sc.end && n < kMaxTokenLength) {
     uint8_t b = *sc.pos;
-    if ((kClasses[b] & ends) &&
+    bool numberSign = b == '+' && (n == 0 ? SignStartsNumber(sc.pos)
+                                          : AtExponentSign(out, n) && sc.pos + 1 < sc.end &&
+                                                IsDigit(sc.pos[1]));
+    if ((kClasses[b] & ends) && !numberSign &&
         (b != '/' || sc.cSyntax || AtCommentSlash(sc.pos, '/') || AtCommentSlash(sc.pos, '*')))
       break;
     out[n++] = char(b);
@@ -218,7 +249,7 @@ bool SC_NextToken() {
   uint8_t c = *sc.pos;
   if (c == '"') {
     ReadQuoted();
-  } else if (IsSpecial(c)) {
+  } else if (IsSpecial(c) && !(c == '+' && SignStartsNumber(sc.pos))) {
     sc.tokenText[0] = char(c);
     sc.tokenText[1] = 0;
     sc.tokenLength = 1;

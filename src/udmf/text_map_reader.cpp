@@ -1,6 +1,7 @@
 // Reads a TEXTMAP: top-level assignments, then the thing, linedef, sidedef,
 // sector and vertex blocks, converting the keys the program understands into
-// record fields and keeping (nearly) every pair as text for the writer.
+// record fields and keeping (nearly) every pair as text for the writer, and
+// keeping blocks of other kinds and later top-level pairs whole.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -333,10 +334,66 @@ void ReadTopLevel(MapData& map) {
   SC_Rewind();
 }
 
-// Tokens outside the five blocks (unknown blocks and their contents) are
-// skipped one by one.
+// A UDMF identifier: a letter or underscore, then letters, digits and
+// underscores.
+bool IsIdentifier(std::string_view token) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (token.empty() || !letter(token[0])) return false;
+  for (char c : token)
+    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+
+// After a key: "=", one value token and ";", as ReadAssignment reads them,
+// but without failing.
+bool AssignmentFollows() {
+  return SC_NextToken() && SC_TokenIs("=") && SC_NextToken() && SC_NextToken() && SC_TokenIs(";");
+}
+
+// After a block name: "{", assignments, "}".
+bool BlockFollows() {
+  if (!SC_NextToken() || !SC_TokenIs("{")) return false;
+  for (;;) {
+    if (!SC_NextToken()) return false;
+    if (SC_TokenIs("}")) return true;
+    if (!AssignmentFollows()) return false;
+  }
+}
+
+// At a token that starts none of the five blocks, with the scanner's mark
+// just before it: a top-level pair or a block of another kind is kept, in
+// reading order; any other token is passed over alone. The text ahead is
+// tried without failing, then read again from the mark.
+void ReadOtherConstruct(MapData& map) {
+  bool pair = false, block = false;
+  if (IsIdentifier(SC_TokenText())) {
+    pair = AssignmentFollows();
+    if (!pair) {
+      SC_Rewind();
+      SC_NextToken();
+      block = BlockFollows();
+    }
+  }
+  SC_Rewind();
+  if (pair) {
+    map.MapKeys.push_back(ReadAssignment());
+    return;
+  }
+  SC_NextToken();
+  if (block) {
+    UnknownUdmfBlock& kept = map.UnknownBlocks.emplace_back();
+    kept.name = KeyPool().Add(SC_TokenText());
+    ReadBlock(kept.keys, [](const UdmfPair&) { return true; });
+  }
+}
+
+// Blocks of other kinds and top-level pairs between or after the blocks are
+// kept for the writer. Tokens that form neither are walked over one by one,
+// so a token equal to one of the five block names among them starts a block.
 void ReadBlocks(MapData& map) {
-  while (SC_NextToken()) {
+  for (;;) {
+    SC_Mark();
+    if (!SC_NextToken()) break;
     if (SC_TokenIs("thing")) {
       ReadThing(map.ThingList.emplace_back());
     } else if (SC_TokenIs("linedef")) {
@@ -349,6 +406,8 @@ void ReadBlocks(MapData& map) {
       Vertex& v = map.VertexList.emplace_back();
       v.udmfIndex = int32_t(map.UdmfVertices.size()) + 1;
       ReadVertex(v, map.UdmfVertices.emplace_back());
+    } else {
+      ReadOtherConstruct(map);
     }
   }
 }

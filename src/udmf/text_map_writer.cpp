@@ -1,7 +1,8 @@
 // Writes a TEXTMAP: the top-level pairs, then thing, vertex, linedef, sidedef
-// and sector blocks. Kept pairs are written as read; only the references that
-// cleanup and the node builder renumber (line vertices and sides, side
-// sectors) come from the record fields.
+// and sector blocks, then the blocks of other kinds that were read. Kept
+// pairs are written as read; only the references that cleanup and the node
+// builder renumber (line vertices and sides, side sectors) come from the
+// record fields.
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -114,6 +115,11 @@ void WriteTextMap(const MapData& map, WadWriter& writer, const Settings& setting
   for (size_t i = 0; i < map.SectorList.size(); ++i) {
     StartBlock(out, "sector", i, comments);
     WriteKeyList(out, map.SectorList[i].keys);
+    EndBlock(out);
+  }
+  for (size_t i = 0; i < map.UnknownBlocks.size(); ++i) {
+    StartBlock(out, map.UnknownBlocks[i].name, i, comments);
+    WriteKeyList(out, map.UnknownBlocks[i].keys);
     EndBlock(out);
   }
   out.Flush();

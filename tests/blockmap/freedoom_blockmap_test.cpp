@@ -1,7 +1,8 @@
-// The blockmap of every map of the Freedoom WADs, decoded and checked
-// against the exact geometry: each line is listed in every block its
-// segment passes through and only in blocks it touches, lists are in line
-// order, and every offset points at a well-formed list.
+// The blockmap of every map of the Freedoom WADs, as built and as written
+// to the output file, decoded and checked against the exact geometry: each
+// line is listed in every block its segment passes through and only in
+// blocks it touches, lists are in line order, and every offset points at a
+// well-formed list.
 #include <gtest/gtest.h>
 
 #include "blockmap/blockmap_builder.h"
@@ -9,6 +10,7 @@
 #include "blockmap/segment_blocks.h"
 #include "driver/map_processor.h"
 #include "support/map_builder.h"
+#include "support/pipeline.h"
 #include "support/run_program.h"
 #include "wad/wad_reader.h"
 
@@ -17,9 +19,8 @@ namespace {
 
 int MapUnits(Fixed f) { return int16_t(f >> 16); }
 
-void CheckMap(const MapData& m) {
-  DecodedBlockmap d;
-  ASSERT_NO_THROW(d = DecodeBlockmap(BuildBlockmap(m)));
+// `d` is the blockmap of the lines and vertices of `m`.
+void CheckBlockmap(const MapData& m, const DecodedBlockmap& d) {
   std::vector<std::vector<int>> blocksOfLine(m.LineList.size());
   for (size_t b = 0; b < d.lines.size(); ++b) {
     const auto& list = d.lines[b];
@@ -53,6 +54,12 @@ void CheckMap(const MapData& m) {
   }
 }
 
+void CheckMap(const MapData& m) {
+  DecodedBlockmap d;
+  ASSERT_NO_THROW(d = DecodeBlockmap(BuildBlockmap(m)));
+  CheckBlockmap(m, d);
+}
+
 TEST(FreedoomBlockmap, EveryLineInEveryBlockItPassesThrough) {
   int maps = 0;
   for (const char* wad : {"freedoom1.wad", "freedoom2.wad", "freedm.wad"}) {
@@ -68,6 +75,35 @@ TEST(FreedoomBlockmap, EveryLineInEveryBlockItPassesThrough) {
       capture.Take();
       ASSERT_TRUE(processor.Map.IsComplete());
       CheckMap(processor.Map);
+      ++maps;
+    }
+  }
+  EXPECT_EQ(maps, 100);
+}
+
+// The BLOCKMAP the program wrote, read back from the output file and checked
+// against the lines and vertices written with it.
+TEST(FreedoomBlockmap, WrittenBlockmapOfEveryMapFitsItsWrittenLines) {
+  TempDir dir;
+  int maps = 0;
+  for (const char* wad : {"freedoom1.wad", "freedoom2.wad", "freedm.wad"}) {
+    PipelineRun run = RunPipeline(FreedoomWad(wad), {"-t"}, dir, wad);
+    ASSERT_EQ(run.program.status, 0) << run.program.out;
+    for (const OutputMap& map : run.maps) {
+      SCOPED_TRACE(std::string(wad) + " " + map.name);
+      ASSERT_EQ(map.decodeError, "");
+      ASSERT_FALSE(map.blockmap.empty());
+      DecodedBlockmap d;
+      ASSERT_NO_THROW(d = DecodeBlockmap(map.blockmap.data(), map.blockmap.size()));
+      // The grid starts at the written map's lowest corner.
+      Fixed lowX = INT32_MAX, lowY = INT32_MAX;
+      for (const Vertex& v : map.records.VertexList) {
+        lowX = std::min(lowX, v.x);
+        lowY = std::min(lowY, v.y);
+      }
+      EXPECT_EQ(d.originX, MapUnits(lowX));
+      EXPECT_EQ(d.originY, MapUnits(lowY));
+      CheckBlockmap(map.records, d);
       ++maps;
     }
   }

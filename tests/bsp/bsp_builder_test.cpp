@@ -338,12 +338,13 @@ TEST(BspBuilder, MapSpanningTheWholeCoordinateRange) {
   Built b = BuildNodes(FullRangeMap());
   EXPECT_TRUE(b.checks.Passed()) << b.checks.Summary();
   // The line across the whole width is a partition whose delta of 65535
-  // units does not fit a Fixed: it is stored halved, on the same line.
+  // units does not fit a Fixed: the node keeps it exact, for each writer
+  // to fit to its own field.
   bool found = false;
   for (const Node& n : b.map.GLNodeList) {
     if (n.y != 0 || n.dy != 0) continue;
     found = true;
-    EXPECT_EQ(std::abs(int64_t(n.dx)), int64_t(65535) * 32768);
+    EXPECT_EQ(std::abs(n.dx), int64_t(65535) * kUnit);
     EXPECT_TRUE(n.x == -32768 * kUnit || n.x == 32767 * kUnit);
   }
   EXPECT_TRUE(found);
@@ -381,7 +382,7 @@ TEST(BspBuilder, RandomLineSoupsOverTheWholeRange) {
   std::uniform_real_distribution<double> unit(0, 1);
   const std::set<std::string> meaningless = {
       "mixed sectors", "region sectors", "flat",    "all minisegs", "sector area",
-      "map area",      "not convex",     "partner", "reversed"};
+      "map area",      "not convex",     "partner", "reversed", "node box size"};
   int snaps = 0;
   for (int soup = 0; soup < 160; ++soup) {
     SCOPED_TRACE("soup " + std::to_string(soup));

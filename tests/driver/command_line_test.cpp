@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "driver/command_line.h"
 
@@ -251,6 +252,121 @@ TEST(CommandLine, UsageTextFillsFiveValuesAndEndsWithoutNewline) {
   ASSERT_GE(text.size(), last.size());
   EXPECT_EQ(text.substr(text.size() - last.size()), last);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 30);
+}
+
+auto Fields(const Settings& s) {
+  return std::tie(s.outputName, s.inputName, s.mapFilter, s.buildNodes, s.checkPolyobjects,
+                  s.maxSegs, s.splitCost, s.diagonalCost, s.extendedGLNodes, s.compressNodes,
+                  s.glV5, s.blockmapMode, s.rejectMode, s.noPrune, s.writeComments,
+                  s.lightmapSampleSize, s.lightmapSize, s.multisample, s.threadCount,
+                  s.showWarnings, s.noTiming);
+}
+
+// Every option that has both forms: the letter and the long name give the
+// same Settings, output and status, and (but for the options without an
+// effect) Settings that differ from the defaults. A leading option where one
+// is needed makes the effect visible.
+TEST(CommandLine, ShortAndLongFormsAgree) {
+  struct FormCase {
+    std::vector<std::string> shortForm, longForm;
+    bool changesSettings = true;
+    std::vector<std::string> lead = {};  // given before either form
+  };
+  const FormCase cases[] = {
+      {{"-w"}, {"--warn"}},
+      {{"-m", "MAP07"}, {"--map=MAP07"}},
+      {{"-o", "x.wad"}, {"--output=x.wad"}},
+      {{"-o", "x.wad"}, {"--output-file", "x.wad"}},
+      {{"-f", "in.wad"}, {"--file=in.wad"}},
+      {{"-N"}, {"--no-nodes"}},
+      {{"-g"}, {"--gl"}, false},
+      {{"-G"}, {"--gl-matching"}, false},
+      {{"-x"}, {"--gl-only"}, false},
+      {{"-b"}, {"--empty-blockmap"}},
+      {{"-r"}, {"--empty-reject"}},
+      {{"-R"}, {"--zero-reject"}},
+      {{"-e"}, {"--full-reject"}},
+      {{"-E"}, {"--no-reject"}, true, {"-r"}},
+      {{"-p", "9"}, {"--partition=9"}},
+      {{"-s", "5"}, {"--split-cost", "5"}},
+      {{"-d", "7"}, {"--diagonal-cost=7"}},
+      {{"-P"}, {"--no-polyobjs"}},
+      {{"-q"}, {"--no-prune"}},
+      {{"-t"}, {"--no-timing"}},
+      {{"-z"}, {"--compress"}, true, {"-X"}},
+      {{"-Z"}, {"--compress-normal"}},
+      {{"-X"}, {"--extended"}},
+      {{"-5"}, {"--gl-v5"}},
+      {{"-c"}, {"--comments"}},
+      {{"-j", "3"}, {"--threads=3"}},
+      {{"-Q", "16"}, {"--samples=16"}},
+      {{"-S", "64"}, {"--size=64"}},
+      {{"-M", "4"}, {"--multisample=4"}},
+      {{"-V"}, {"--version"}, false},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(Quote(c.lead) + Quote(c.shortForm) + " " + Quote(c.longForm));
+    auto withLead = [&](const std::vector<std::string>& form) {
+      std::vector<std::string> args = c.lead;
+      args.insert(args.end(), form.begin(), form.end());
+      return Parse(args);
+    };
+    Parsed a = withLead(c.shortForm), b = withLead(c.longForm), base = Parse(c.lead);
+    EXPECT_EQ(a.commandLine.exitStatus, b.commandLine.exitStatus);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.err, "");
+    EXPECT_EQ(b.err, "");
+    EXPECT_TRUE(Fields(a.settings) == Fields(b.settings));
+    EXPECT_EQ(Fields(a.settings) != Fields(base.settings), c.changesSettings);
+  }
+}
+
+// The whole usage text, line by line as the program promises it.
+TEST(CommandLine, UsageTextLineByLine) {
+  Settings settings;
+  const std::string threads = std::to_string(std::thread::hardware_concurrency());
+  const std::vector<std::string> expected = {
+      "Usage: brennic [options] sourcefile.wad",
+      "  -m, --map=MAP            Only affect the specified map",
+      "  -o, --output=FILE        Write output to FILE instead of tmp.wad",
+      "  -c, --comments           Write UDMF index comments",
+      "  -q, --no-prune           Keep unused sidedefs and sectors",
+      "  -N, --no-nodes           Do not rebuild nodes",
+      "  -g, --gl                 Build GL-friendly nodes",
+      "  -G, --gl-matching        Build GL-friendly nodes that match normal nodes",
+      "  -x, --gl-only            Only build GL-friendly nodes",
+      "  -5, --gl-v5              Create v5 GL-friendly nodes (overriden by -z and -X)",
+      "  -X, --extended           Create extended nodes (including GL nodes, if built)",
+      "  -z, --compress           Compress the nodes (including GL nodes, if built)",
+      "  -Z, --compress-normal    Compress normal nodes but not GL nodes",
+      "  -b, --empty-blockmap     Create an empty blockmap",
+      "  -r, --empty-reject       Create an empty reject table",
+      "  -R, --zero-reject        Create a reject table of all zeroes",
+      "  -E, --no-reject          Leave reject table untouched",
+      "  -p, --partition=NNN      Maximum segs to consider at each node (default 64)",
+      "  -s, --split-cost=NNN     Cost for splitting segs (default 8)",
+      "  -d, --diagonal-cost=NNN  Cost for avoiding diagonal splitters (default 16)",
+      "  -P, --no-polyobjs        Do not check for polyobject subsector splits",
+      "  -j, --threads=NNN        Number of threads used for raytracing (default " + threads + ")",
+      "  -Q, --samples=NNN        Set texel sampling size (lowest = higher quaility but",
+      "                           slow compile time) must be in powers of two",
+      "  -S, --size=NNN           lightmap texture dimensions for width and height",
+      "                           must be in powers of two (1, 2, 4, 8, 16, etc)",
+      "  -M, --multisample=NNN    Number of samples to use per texel (default 1)",
+      "  -w, --warn               Show warning messages",
+      "  -t, --no-timing          Suppress timing information",
+      "  -V, --version            Display version information",
+      "      --help               Display this usage information",
+  };
+  std::ostringstream out;
+  PrintUsage(out, settings);
+  std::vector<std::string> lines;
+  std::istringstream text(out.str());
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+  // No newline after the last line.
+  EXPECT_NE(out.str().back(), '\n');
 }
 
 TEST(CommandLine, VersionLine) {

@@ -48,6 +48,8 @@ TEST(Cleanup, UnusedSidesThenSectorsArePrunedAndRenumbered) {
   b.Room(0, 0, 128, 128, {.tag = 102});    // sector 2, sides 1..4
   b.Room(256, 0, 384, 128, {.tag = 103});  // sector 3, sides 5..8
   b.Side(3);                               // side 9, unused, in a used sector
+  int front = b.Side(3), back = b.Side(2);  // sides 10 and 11: both move down
+  b.Line(1, 6, front, back);                // line 8
   struct Case {
     bool noPrune;
     const char* out;
@@ -63,14 +65,18 @@ TEST(Cleanup, UnusedSidesThenSectorsArePrunedAndRenumbered) {
     EXPECT_EQ(loaded.out, c.out);
     EXPECT_EQ(m.LoadedSectorCount, 4);
     if (c.noPrune) {
-      EXPECT_EQ(m.SideList.size(), 10u);
+      EXPECT_EQ(m.SideList.size(), 12u);
       EXPECT_EQ(m.SectorList.size(), 4u);
       EXPECT_TRUE(m.SectorOrigin.empty());
       EXPECT_EQ(m.LineList[0].sidefront, 1);
       continue;
     }
-    ASSERT_EQ(m.SideList.size(), 8u);
+    ASSERT_EQ(m.SideList.size(), 10u);
     ASSERT_EQ(m.SectorList.size(), 2u);
+    EXPECT_EQ(m.LineList[8].sidefront, 8);
+    EXPECT_EQ(m.LineList[8].sideback, 9);
+    EXPECT_EQ(m.SideList[8].sector, 1);
+    EXPECT_EQ(m.SideList[9].sector, 0);
     EXPECT_EQ(m.SectorOrigin, (std::vector<int32_t>{2, 3}));
     EXPECT_EQ(m.SectorList[0].tag, 102);
     EXPECT_EQ(m.SectorList[1].tag, 103);
@@ -147,6 +153,30 @@ TEST(Cleanup, BoundingBoxCoversUnusedVertices) {
   EXPECT_EQ(loaded.map.HighX, 128 << 16);
   EXPECT_EQ(loaded.map.LowY, 32 << 16);
   EXPECT_EQ(loaded.map.HighY, 900 << 16);
+}
+
+// Only the sides a line uses must name a sector: an unused side with a
+// missing sector is pruned like any unused side, or with --no-prune
+// written back as it was read.
+TEST(Cleanup, UnusedSideMayNameAMissingSector) {
+  MapBuilder b;
+  b.Room(0, 0, 128, 128);
+  b.Side(77);  // side 4: no line uses it, no sector 77
+  for (bool noPrune : {false, true}) {
+    SCOPED_TRACE(noPrune);
+    Settings settings;
+    settings.noPrune = noPrune;
+    std::vector<Lump> input = b.DoomLumps();
+    WrittenMap w = WriteFixture(input, settings);
+    EXPECT_EQ(w.out, noPrune ? "----MAP01----\n" : "----MAP01----\n   Removed 1 unused sidedef.\n");
+    EXPECT_FALSE(w.map.BadReferences);
+    EXPECT_FALSE(w.wad.Data("SSECTORS").empty());
+    const Bytes& sides = w.wad.Data("SIDEDEFS");
+    if (noPrune)
+      EXPECT_EQ(sides, input[3].data);
+    else
+      EXPECT_EQ(sides, Bytes(input[3].data.begin(), input[3].data.begin() + 4 * 30));
+  }
 }
 
 // Called on its own (not through LoadMap), cleanup must stay inside its

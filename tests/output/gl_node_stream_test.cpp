@@ -102,6 +102,70 @@ TEST(GLNodeStream, CompressedBodyInflatesToTheExtendedBody) {
   }
 }
 
+// The bytes of the split square's body, written out by hand from the
+// format's table, little-endian: `format` 2 widens the line numbers (seg 1
+// names line 65534), 3 the partition (x = 64.5).
+Bytes HandWrittenSplitSquareBody(int format) {
+  Bytes b;
+  auto u8 = [&](uint32_t v) { b.push_back(uint8_t(v)); };
+  auto u16 = [&](uint32_t v) { u8(v & 0xFF), u8(v >> 8 & 0xFF); };
+  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  u32(4), u32(2);                   // map vertices, new vertices
+  u32(0x00400000), u32(0x00800000);  // vertex 4 at (64, 128)
+  u32(0x00400000), u32(0x00000000);  // vertex 5 at (64, 0)
+  u32(2), u32(4), u32(4);            // two subsectors of four segs
+  u32(8);
+  const struct {
+    uint32_t v1, partner, linedef;
+  } segs[] = {{4, 0xFFFFFFFF, 1}, {2, 0xFFFFFFFF, 2}, {3, 0xFFFFFFFF, 3}, {5, 6, 0xFFFFFFFF},
+              {0, 0xFFFFFFFF, 0}, {1, 0xFFFFFFFF, 1}, {4, 3, 0xFFFFFFFF}, {5, 0xFFFFFFFF, 3}};
+  for (const auto& seg : segs) {
+    u32(seg.v1), u32(seg.partner);
+    uint32_t linedef = format >= 2 && seg.v1 == 2 ? 65534 : seg.linedef;
+    if (format == 1)
+      u16(linedef & 0xFFFF);
+    else
+      u32(linedef);
+    u8(0);  // side
+  }
+  u32(1);
+  if (format == 3) {
+    u32(0x00408000), u32(0), u32(0), u32(0x00800000);  // full 16.16
+  } else {
+    u16(64), u16(0), u16(0), u16(128);
+  }
+  for (uint32_t v : {128, 0, 64, 128, 128, 0, 0, 64}) u16(v);  // boxes: top, bottom, left, right
+  u32(0x80000000), u32(0x80000001);
+  return b;
+}
+
+TEST(GLNodeStream, BodiesMatchTheHandWrittenBytes) {
+  for (int format : {1, 2, 3}) {
+    SCOPED_TRACE(format);
+    MapData map = format == 1 ? SplitSquareMap() : format == 2 ? ManyLinesMap(65535)
+                                                                : FractionalMap(false);
+    const Bytes expected = HandWrittenSplitSquareBody(format);
+    const Bytes extended = WriteNodes(map, NodeOutput::Extended).Data("SSECTORS");
+    ASSERT_GE(extended.size(), 4u);
+    EXPECT_EQ(std::string(extended.begin(), extended.begin() + 4),
+              std::string("XGL") + "N23"[format - 1]);
+    EXPECT_EQ(Bytes(extended.begin() + 4, extended.end()), expected);
+    // The compressed form: the same body as one zlib stream, inflated here
+    // with zlib itself.
+    const Bytes compressed = WriteNodes(map, NodeOutput::Compressed).Data("SSECTORS");
+    ASSERT_GE(compressed.size(), 4u);
+    EXPECT_EQ(std::string(compressed.begin(), compressed.begin() + 4),
+              std::string("ZGL") + "N23"[format - 1]);
+    Bytes inflated(expected.size() + 16);
+    uLongf size = uLongf(inflated.size());
+    ASSERT_EQ(
+        uncompress(inflated.data(), &size, compressed.data() + 4, uLong(compressed.size() - 4)),
+        Z_OK);
+    inflated.resize(size);
+    EXPECT_EQ(inflated, expected);
+  }
+}
+
 TEST(GLNodeStream, ForcedFormatIsReported) {
   MapData map = SplitSquareMap();
   for (bool extendedOn : {true, false}) {

@@ -20,13 +20,24 @@ TEST(StorePartitionDelta, HalvesOnlyWhatDoesNotFit) {
   };
   const Case cases[] = {
       // Deltas that fit are stored as every coordinate: whole Fixed, or its high bits.
-      {32767 * kUnit, -32768 * kUnit, DeltaField::MapUnits16, {32767, -32768}},
+      {32767 * kUnit, -32767 * kUnit, DeltaField::MapUnits16, {32767, -32767}},
       {-kUnit / 2, 3 * kUnit + 5, DeltaField::MapUnits16, {-1, 3}},
-      {0x7FFFFFFF, -0x80000000LL, DeltaField::Fixed32, {0x7FFFFFFF, INT32_MIN}},
+      {0x7FFFFFFF, -0x7FFFFFFF, DeltaField::Fixed32, {0x7FFFFFFF, -0x7FFFFFFF}},
+      // -2^31 has no positive counterpart in 32 bits: it is halved, as its
+      // negation must be, so that a line and its reverse store opposite deltas.
+      {32767 * kUnit, -32768 * kUnit, DeltaField::MapUnits16, {16384, -16384}},
+      {-32767 * kUnit, 32768 * kUnit, DeltaField::MapUnits16, {-16384, 16384}},
+      {0x7FFFFFFF, -0x80000000LL, DeltaField::Fixed32, {0x40000000, -0x40000000}},
+      // An odd Fixed delta halved: the half rounds away from zero, both ways.
+      {0xFFFFFFFFLL, -0xFFFFFFFDLL, DeltaField::Fixed32, {0x40000000, -0x3FFFFFFF}},
+      {-0xFFFFFFFFLL, 0xFFFFFFFDLL, DeltaField::Fixed32, {-0x40000000, 0x3FFFFFFF}},
+      {0xFFFFFFFDLL, 3, DeltaField::Fixed32, {0x7FFFFFFF, 2}},
+      {-0xFFFFFFFDLL, -3, DeltaField::Fixed32, {-0x7FFFFFFF, -2}},
       // 65535 units: one halving leaves 32767.5 units, exact in Fixed but
       // rounding to 32768 in map units, so those halve twice.
       {65535 * kUnit, 0, DeltaField::Fixed32, {0x7FFF8000, 0}},
       {65535 * kUnit, 0, DeltaField::MapUnits16, {16384, 0}},
+      {-65535 * kUnit, 0, DeltaField::MapUnits16, {-16384, 0}},
       {-65535 * kUnit, 65535 * kUnit, DeltaField::MapUnits16, {-16384, 16384}},
       {-65535 * kUnit, 65535 * kUnit, DeltaField::Fixed32, {-0x7FFF8000, 0x7FFF8000}},
       {65535 * kUnit, 32345 * kUnit, DeltaField::MapUnits16, {16384, 8086}},

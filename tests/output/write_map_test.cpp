@@ -16,6 +16,7 @@
 #include "output/map_records_equal.h"
 #include "support/map_builder.h"
 #include "support/run_program.h"
+#include "support/udmf_builder.h"
 #include "wad/wad_reader.h"
 #include "wad/wad_writer.h"
 
@@ -289,6 +290,27 @@ TEST(WriteMap, BlockmapModesAndSizeWarnings) {
   }
 }
 
+TEST(WriteMap, BlockmapSizeWarningsBeginAtTheirThresholds) {
+  const std::string vanilla = "   BLOCKMAP is too big for vanilla Doom.\n";
+  const std::string ports =
+      "   BLOCKMAP is so big that ports will have to recreate it.\n"
+      "   Vanilla Doom cannot handle it at all. If this map is for Orvane 2+,\n"
+      "   you should use the -b switch to save space in the wad.\n";
+  const std::string tooManyLines =
+      "   BLOCKMAP cannot hold more than 65535 lines, so it is written empty.\n";
+  const struct {
+    size_t words, lines;
+    std::string warning;
+  } cases[] = {
+      {32767, 100, ""},         {32768, 100, vanilla},      {65535, 100, vanilla},
+      {65536, 100, ports},      {0, 65535, ""},             {0, 65536, tooManyLines},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.words) + " words, " + std::to_string(c.lines) + " lines");
+    EXPECT_EQ(BlockmapSizeWarning(c.words, c.lines), c.warning);
+  }
+}
+
 // A map run straight through WriteMap, for states LoadMap cannot make
 // cheaply.
 struct DirectWrite {
@@ -328,20 +350,17 @@ TEST(WriteMap, MoreLinesThanABlockmapCanHoldGiveAnEmptyOne) {
   EXPECT_EQ(w.wad.Data("LINEDEFS").size(), 65536u * 14);
 }
 
-// Incomplete maps and maps with bad references keep every byte of their
-// map lumps; node, reject and blockmap lumps are written empty.
-TEST(WriteMap, CopiedThroughBinaryMaps) {
+// Incomplete maps keep every byte of their map lumps; node, reject and
+// blockmap lumps are written empty.
+TEST(WriteMap, IncompleteBinaryMapsAreCopiedThrough) {
   struct Case {
     const char* name;
     bool hexen;
     std::function<void(MapBuilder&)> spoil;
-    const char* message;
   };
   const Case cases[] = {
-      {"no lines", false, [](MapBuilder& b) { b.lines.clear(); }, "   Map is incomplete\n"},
-      {"Hexen without sectors", true, [](MapBuilder& b) { b.sectors.clear(); }, "   Map is incomplete\n"},
-      {"bad vertex", false, [](MapBuilder& b) { b.lines[2].v1 = 400; },
-       "   Line 2 uses vertex 400, which does not exist, so the map is copied unchanged.\n"},
+      {"no lines", false, [](MapBuilder& b) { b.lines.clear(); }},
+      {"Hexen without sectors", true, [](MapBuilder& b) { b.sectors.clear(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -361,7 +380,49 @@ TEST(WriteMap, CopiedThroughBinaryMaps) {
                      out.name == "REJECT" || out.name == "BLOCKMAP";
       EXPECT_EQ(out.data, rebuilt ? Bytes{} : Find(input, out.name)->data);
     }
-    EXPECT_EQ(w.out, std::string("----MAP01----\n") + c.message);
+    EXPECT_EQ(w.out, "----MAP01----\n   Map is incomplete\n");
+  }
+}
+
+// A map with bad references is copied as its message says: every lump of
+// it unchanged, its old nodes, REJECT and BLOCKMAP (and the SCRIPTS of a
+// Doom-layout map) included, under every node option.
+TEST(WriteMap, MapsWithBadReferencesAreCopiedUnchanged) {
+  struct Case {
+    const char* name;
+    bool hexen;
+    std::function<void(MapBuilder&)> spoil;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"bad vertex", false, [](MapBuilder& b) { b.lines[2].v1 = 400; },
+       "   Line 2 uses vertex 400, which does not exist, so the map is copied unchanged.\n"},
+      {"Hexen, bad back side", true, [](MapBuilder& b) { b.lines[5].back = 90; },
+       "   Line 5 uses sidedef 90, which does not exist, so the map is copied unchanged.\n"},
+      {"bad sector of a used side", false, [](MapBuilder& b) { b.sides[1].sector = 7; },
+       "   Sidedef 1 uses sector 7, which does not exist, so the map is copied unchanged.\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* option : {"", "-X", "-Z", "-b"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + option);
+      MapBuilder b = Rooms(2);
+      b.Line(0, 0, 0);  // zero-length, would be removed by the cleanup
+      b.Side(0);        // unused, would be pruned
+      c.spoil(b);
+      std::vector<Lump> input = WithOldLumps(c.hexen ? b.HexenLumps() : b.DoomLumps());
+      input.push_back({"INFO", {1}});  // after the map: not one of its lumps
+      Settings settings;
+      if (option == std::string("-X")) settings.compressNodes = false;
+      if (option == std::string("-Z")) settings.extendedGLNodes = false;
+      if (option == std::string("-b")) settings.blockmapMode = 1;
+      WrittenMap w = WriteFixture(input, settings);
+      ASSERT_EQ(w.wad.lumps.size(), input.size() - 1);
+      for (size_t i = 0; i < w.wad.lumps.size(); ++i) {
+        EXPECT_EQ(w.wad.lumps[i].name, input[i].name);
+        EXPECT_EQ(w.wad.lumps[i].data, input[i].data) << input[i].name;
+      }
+      EXPECT_EQ(w.out, std::string("----MAP01----\n") + c.message);
+    }
   }
 }
 
@@ -376,6 +437,27 @@ TEST(WriteMap, IncompleteUdmfMapIsCopiedUpToEndmap) {
     EXPECT_EQ(LumpNames(w.wad), (Names{"MAP01", "TEXTMAP", "ZNODES", "DIALOGUE", "ENDMAP"}));
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(w.wad.lumps[i].data, lumps[i].data);
     EXPECT_TRUE(w.wad.lumps[4].data.empty());
+  }
+}
+
+// The same for a UDMF map: its own ZNODES, BLOCKMAP and ENDMAP stay as
+// they were.
+TEST(WriteMap, UdmfMapWithBadReferencesIsCopiedUnchanged) {
+  MapBuilder b = Rooms(1);
+  b.lines[3].v2 = 99;
+  const std::string source = UdmfFromMap(b).Text();
+  std::vector<Lump> lumps = {{"MAP01", {}},    {"TEXTMAP", Bytes(source.begin(), source.end())},
+                             {"ZNODES", {1}},  {"BLOCKMAP", {2, 3}},
+                             {"DIALOGUE", {4}}, {"ENDMAP", {5}},
+                             {"MAP02", {}}};
+  WrittenMap w = WriteFixture(lumps);
+  EXPECT_EQ(w.out,
+            "----MAP01----\n"
+            "   Line 3 uses vertex 99, which does not exist, so the map is copied unchanged.\n");
+  ASSERT_EQ(w.wad.lumps.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(w.wad.lumps[i].name, lumps[i].name);
+    EXPECT_EQ(w.wad.lumps[i].data, lumps[i].data) << lumps[i].name;
   }
 }
 

@@ -364,6 +364,36 @@ class Checker {
     }
   }
 
+  // A node's box of a child is the box of the segs of the leaves below it,
+  // each coordinate in whole map units rounded down: top, bottom, left,
+  // right. One that is larger ("node box size") is only right where a leaf's
+  // walk passed over segs of its set, which real maps do not make.
+  void CheckChildBox(uint32_t node, int c, const std::vector<int>& leaves) {
+    int32_t top = INT32_MIN, bottom = INT32_MAX, left = INT32_MAX, right = INT32_MIN;
+    for (int leaf : leaves) {
+      const Subsector& ss = tree_.subsectors[size_t(leaf)];
+      for (int k = 0; k < ss.segCount; ++k) {
+        const GLSeg& seg = tree_.segs[size_t(ss.firstSeg + k)];
+        for (int32_t v : {seg.v1, seg.v2}) {
+          const Vertex& p = tree_.vertices[size_t(v)];
+          top = std::max(top, p.y >> 16);
+          bottom = std::min(bottom, p.y >> 16);
+          left = std::min(left, p.x >> 16);
+          right = std::max(right, p.x >> 16);
+        }
+      }
+    }
+    const int16_t(&box)[4] = tree_.nodes[node].bbox[c];
+    const bool holds = !leaves.empty() && box[0] >= top && box[1] <= bottom && box[2] <= left &&
+                       box[3] >= right;
+    if (holds && box[0] == top && box[1] == bottom && box[2] == left && box[3] == right) return;
+    std::ostringstream text;
+    text << "node " << node << (c == 0 ? " front" : " back") << " box (" << box[0] << ","
+         << box[1] << "," << box[2] << "," << box[3] << "), leaves give (" << top << ","
+         << bottom << "," << left << "," << right << ")";
+    Fail(holds ? "node box size" : "node box", text.str());
+  }
+
   // Leaves below `child`; checks every node on the way and that each node
   // and leaf is reached once.
   std::vector<int> CollectLeaves(uint32_t child) {
@@ -378,7 +408,10 @@ class Checker {
       return {};
     }
     std::vector<int> sides[2];
-    for (int c = 0; c < 2; ++c) sides[c] = CollectLeaves(node.children[c]);
+    for (int c = 0; c < 2; ++c) {
+      sides[c] = CollectLeaves(node.children[c]);
+      CheckChildBox(child, c, sides[c]);
+    }
     Point a{node.x / 65536.0, node.y / 65536.0};
     Point b{a.x + node.dx / 65536.0, a.y + node.dy / 65536.0};
     double len = Length(a, b);

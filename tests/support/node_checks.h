@@ -1,7 +1,8 @@
 // Geometric checks of a GL node tree against its map: closed convex leaves,
 // area coverage per sector, segs on their lines, partners, node sides and
-// point location. Works on the plain output records, so that a tree decoded
-// from a written file is checked the same way as one taken from the builder.
+// boxes, and point location. Works on the plain output records, so that a
+// tree decoded from a written file is checked the same way as one taken from
+// the builder.
 #pragma once
 
 #include <cstdint>

@@ -66,6 +66,7 @@ OutputMap DecodeMap(WadReader& reader, int marker, int end) {
       }
     } else {
       DecodeBinaryRecords(reader, marker, out.records);
+      out.blockmap = ReadIf(reader, reader.LocateMapLump("BLOCKMAP", marker));
       Bytes ssectors = ReadIf(reader, reader.LocateMapLump("SSECTORS", marker));
       if (!ssectors.empty()) {
         out.treeSource = "SSECTORS";

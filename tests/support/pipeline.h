@@ -23,6 +23,7 @@ struct OutputMap {
   // the map holds none.
   std::string treeSource;
   DecodedGLTree tree;
+  std::vector<uint8_t> blockmap;  // the written BLOCKMAP lump (binary maps)
   std::string decodeError;  // what a decoder raised; the tree is then empty
 };
 

@@ -329,6 +329,11 @@ static bool SamePlane(const Plane& a, const Plane& b) { return std::memcmp(&a, &
 
 void ExpectSameTextMaps(const MapData& e, const MapData& a) {
   EXPECT_EQ(PairTexts(e.MapKeys), PairTexts(a.MapKeys));
+  ASSERT_EQ(e.UnknownBlocks.size(), a.UnknownBlocks.size());
+  for (size_t i = 0; i < e.UnknownBlocks.size(); ++i) {
+    EXPECT_EQ(e.UnknownBlocks[i].name, a.UnknownBlocks[i].name);
+    EXPECT_EQ(PairTexts(e.UnknownBlocks[i].keys), PairTexts(a.UnknownBlocks[i].keys));
+  }
   EXPECT_EQ(e.HexenSpecials, a.HexenSpecials);
   ASSERT_EQ(e.ThingList.size(), a.ThingList.size());
   for (size_t i = 0; i < e.ThingList.size(); ++i) {

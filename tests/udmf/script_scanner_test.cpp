@@ -71,6 +71,14 @@ TEST(ScriptScanner, TokenTable) {
       {"slash is special in C syntax only", "a/b", true, {"a", "/", "b"}, 1},
       {"slash is a word character in plain syntax", "a/b", false, {"a/b"}, 1},
       {"minus and dot are word characters", "-12.5 x.y", true, {"-12.5", "x.y"}, 1},
+      // "+" is special in C syntax except where it belongs to a number.
+      {"plus that begins a number", "x=+16;y=+.5;z=+", true,
+       {"x", "=", "+16", ";", "y", "=", "+.5", ";", "z", "=", "+"}, 1},
+      {"plus after the exponent letter", "1e+2 -2.5E+3 +.5e+1 .5e+x 1e+", true,
+       {"1e+2", "-2.5E+3", "+.5e+1", ".5e", "+", "x", "1e", "+"}, 1},
+      {"plus after a word or a hexadecimal e", "a+b e+1 0x1e+2 1+2 ++3", true,
+       {"a", "+", "b", "e", "+1", "0x1e", "+2", "1", "+2", "+", "+3"}, 1},
+      {"plus is a word character in plain syntax", "a+b 1e+2", false, {"a+b", "1e+2"}, 1},
       {"a block", "thing{x=1;}", true, {"thing", "{", "x", "=", "1", ";", "}"}, 1},
       {"plain specials", "a|b=c,d{}", false, {"a", "|", "b", "=", "c,d", "{", "}"}, 1},
       {"C specials", "a,b`c~d", true, {"a", ",", "b", "`", "c", "~", "d"}, 1},
@@ -124,6 +132,9 @@ TEST(ScriptScanner, TryNumberTable) {
       {"nan", true, INT32_MIN, nan},
       {"-inf", true, INT32_MIN, -INFINITY},
       {"1e400", true, INT32_MIN, INFINITY},
+      {"+16", true, 16, 16.0},
+      {"1e+2", true, 100, 100.0},
+      {"-2.5E+3", true, -2500, -2500.0},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.token);

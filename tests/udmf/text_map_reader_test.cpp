@@ -206,13 +206,47 @@ TEST(TextMapReader, SnippetTable) {
          EXPECT_EQ(Bits(c.c), 0xbf803791u);
          EXPECT_EQ(Bits(c.d), 0xc3003791u);
        }},
-      {"unknown blocks are walked token by token",
-       "plugin { a = 1; b = \"thing\"; } wrap { thing { type = 7; } } Sector { } junk;",
+      {"unknown blocks and later top-level pairs are kept; other tokens walked one by one",
+       "plugin { a = 1; b = \"thing\"; } wrap { thing { type = 7; } } Sector { } junk;"
+       " late = 2; Extra_2 { } namespace = \"hexen\"; linedef { special = 5; } = { c = 3; }",
        [](const MapData& m) {
          ASSERT_EQ(m.ThingList.size(), 1u);
          EXPECT_EQ(m.ThingList[0].type, 7);
          EXPECT_EQ(m.SectorList.size(), 1u);
-         EXPECT_TRUE(m.MapKeys.empty());
+         // A namespace after the blocks is kept but changes nothing read; a
+         // pair inside braces without a name is kept as a top-level pair.
+         EXPECT_EQ(Texts(m.MapKeys),
+                   (Pairs{{"late", "2"}, {"namespace", "\"hexen\""}, {"c", "3"}}));
+         EXPECT_FALSE(m.HexenSpecials);
+         EXPECT_EQ(m.LineList.at(0).special, 0);
+         // wrap holds a block, not pairs: walked over, its thing read.
+         ASSERT_EQ(m.UnknownBlocks.size(), 2u);
+         EXPECT_EQ(m.UnknownBlocks[0].name, "plugin");
+         EXPECT_EQ(Texts(m.UnknownBlocks[0].keys), (Pairs{{"a", "1"}, {"b", "\"thing\""}}));
+         EXPECT_EQ(m.UnknownBlocks[1].name, "Extra_2");
+         EXPECT_TRUE(m.UnknownBlocks[1].keys.empty());
+       }},
+      {"signed numbers: a plus that begins a number or follows its exponent letter",
+       "vertex { x = +16; y = -8; zfloor = 1e+2; zceiling = +.5E+1; }"
+       " thing { type = +3004; angle = 2.7e+1; }",
+       [](const MapData& m) {
+         EXPECT_EQ(m.VertexList.at(0).x, 16 * 65536);
+         EXPECT_EQ(m.VertexList.at(0).y, -8 * 65536);
+         EXPECT_EQ(m.UdmfVertices.at(0).zfloor, 100.0 * 65536);
+         EXPECT_EQ(m.UdmfVertices.at(0).zceiling, 5.0 * 65536);
+         EXPECT_EQ(Texts(m.UdmfVertices.at(0).keys),
+                   (Pairs{{"x", "+16"}, {"y", "-8"}, {"zfloor", "1e+2"}, {"zceiling", "+.5E+1"}}));
+         EXPECT_EQ(m.ThingList.at(0).type, 3004);
+         EXPECT_EQ(m.ThingList.at(0).angle, 27);
+       }},
+      {"of two moreids the last counts; a second id empties the ids",
+       "namespace = \"hexen\"; linedef { moreids = \"1 2\"; id = 5; moreids = \"3\"; id = 6; }"
+       " sector { id = 9; moreids = \"4\"; id = 8; moreids = \"7 0\"; }",
+       [](const MapData& m) {
+         EXPECT_EQ(m.LineList.at(0).ids, (std::vector<int32_t>{6, 3}));
+         EXPECT_EQ(m.SectorList.at(0).ids, (std::vector<int32_t>{8, 7}));
+         EXPECT_EQ(m.SectorList.at(0).tag, 8);
+         EXPECT_EQ(m.LineList.at(0).keys.size(), 4u);
        }},
       {"comments and CRLF between tokens",
        "// header\r\nnamespace /* ns */ = \"zdoom\";\r\nthing // first\r\n{\r\n\ttype = 1; /* x = "
@@ -276,8 +310,10 @@ TEST(TextMapReader, ErrorTable) {
        ("Expected '=', got '" + token.substr(4095)).substr(0, 2047)},
       {"binary garbage after a block name", std::string("sector\0\x01\xff\x80\x7f{=;", 14), 1,
        "Expected '{', got '\x7f'."},
-      // "+" is a special character of the C-like syntax, not a sign.
-      {"plus sign before a number", "sidedef { light = +8; }", 1, "Expected ';', got '8'."},
+      // "+" is a special character of the C-like syntax unless it begins a
+      // number or follows the exponent letter of one.
+      {"plus sign before a word", "sidedef { light = +x; }", 1, "Expected ';', got 'x'."},
+      {"plus sign after a word's e", "sidedef { light = be+8; }", 1, "Expected ';', got '+8'."},
       {"block name where a key is due", "thing { thing { } }", 1, "Expected '=', got '{'."},
   };
   for (const ErrorCase& c : cases) {

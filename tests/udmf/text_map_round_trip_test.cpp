@@ -40,6 +40,8 @@ TEST(TextMapRoundTrip, RealisticMapsInEveryNamespace) {
                 hexen ? (std::vector<int32_t>{12, 13, 14}) : (std::vector<int32_t>{13, 14}));
       EXPECT_EQ(map.SectorList[1].ids, (std::vector<int32_t>{5, 7, 8, 32}));
       EXPECT_NE(map.SectorList[2].floorPlane.b, 0.0f);
+      ASSERT_EQ(map.UnknownBlocks.size(), 1u);
+      EXPECT_EQ(map.UnknownBlocks[0].keys.size(), 2u);
       ExpectRoundTrip(text);
     }
   }

@@ -46,6 +46,22 @@ TEST(TextMapWriter, BareBlockNamesWithoutComments) {
   EXPECT_EQ(text, "namespace = \"zdoom\";\nvertex\n{\nx = 1;\n}\n\nsector\n{\n}\n\n");
 }
 
+// What the reader does not convert is written back: top-level pairs found
+// between or after the blocks follow the first ones, in reading order, and
+// blocks of other kinds follow the five known kinds, in reading order.
+TEST(TextMapWriter, KeepsUnknownBlocksAndLaterTopLevelPairs) {
+  std::string text = WriteUdmfText(
+      ReadUdmfMap("namespace = \"zdoom\"; Plugin { Version = +2; } sector { }"
+                  " user_late = 1e+3; vertex { x = 1; } extra { } comment = \"end\";"),
+      true);
+  EXPECT_EQ(text,
+            "namespace = \"zdoom\";\nuser_late = 1e+3;\ncomment = \"end\";\n"
+            "vertex // 0\n{\nx = 1;\n}\n\n"
+            "sector // 0\n{\n}\n\n"
+            "Plugin // 0\n{\nVersion = +2;\n}\n\n"
+            "extra // 1\n{\n}\n\n");
+}
+
 // Cleanup and the node builder renumber vertices, sides and sectors; the
 // writer takes those references from the fields and everything else from the
 // kept pairs.
