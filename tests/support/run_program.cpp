@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,8 +26,27 @@ static std::string Slurp(const std::string& path) {
   return s.str();
 }
 
-ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd,
-                         const std::map<std::string, std::string>& env) {
+namespace {
+
+// In the child, before the program starts.
+void ApplyLimits(const ProgramLimits& limits) {
+  if (limits.fileSize > 0) {
+    // Ignored, the signal stays ignored across exec: the write then fails
+    // with EFBIG.
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {limits.fileSize, limits.fileSize};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (limits.obeyPermissions) {
+    // Root keeps the capabilities that pass over permission bits unless
+    // they leave the bounding set, which exec does not refill.
+    prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+    prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+  }
+}
+
+ProgramResult Run(const std::vector<std::string>& args, const std::string& cwd,
+                  const std::map<std::string, std::string>& env, const ProgramLimits& limits) {
   TempDir capture;
   std::string outPath = capture.File("stdout"), errPath = capture.File("stderr");
   std::string exe = std::filesystem::absolute(BRENNIC_EXECUTABLE).string();
@@ -57,6 +80,7 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
     dup2(err, 2);
     dup2(in, 0);
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    ApplyLimits(limits);
     execve(exe.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -66,6 +90,18 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
   result.out = Slurp(outPath);
   result.err = Slurp(errPath);
   return result;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd,
+                         const std::map<std::string, std::string>& env) {
+  return Run(args, cwd, env, {});
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd,
+                         const ProgramLimits& limits) {
+  return Run(args, cwd, {}, limits);
 }
 
 TempDir::TempDir() {
