@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     WriteDegenerate(dir + "/degenerate.wad");
     WadBuilder()
         .Add(RoomGrid(182, 182).DoomLumps("MAP01"))
-        .Add(RoomGrid(130, 130).DoomLumps("MAP02"))
+        .Add(RoomGrid(150, 150).DoomLumps("MAP02"))
         .WriteTo(dir + "/huge.wad");
     WadBuilder().Add(UdmfFromMap(RoomGrid(316, 316)).Lumps("MAP01")).WriteTo(dir + "/huge-udmf.wad");
   } catch (const std::exception& e) {
