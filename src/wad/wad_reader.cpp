@@ -23,6 +23,12 @@ WadReader::WadReader(const std::string& fileName) : fileName_(fileName) {
   if (!file_) throw FileFailure("Could not open input file", fileName_, SystemErrorText(errno));
   struct stat st {};
   fileSize_ = fstat(fileno(file_), &st) == 0 ? int64_t(st.st_size) : 0;
+  // A directory opens for reading here, but is no file to read.
+  if (S_ISDIR(st.st_mode)) {
+    std::fclose(file_);
+    file_ = nullptr;
+    throw FileFailure("Could not open input file", fileName_, SystemErrorText(EISDIR));
+  }
   try {
     ReadDirectory();
   } catch (...) {
