@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the suite twice (Release, and AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs it in both. Installs what a fresh Debian machine lacks.
+# and runs it in both, then gives each fuzz target a 20-second smoke run
+# (fuzz/run.sh; longer runs are made by hand). Installs what a fresh Debian
+# machine lacks.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,4 +21,6 @@ ctest --test-dir build/release -j "$jobs" --output-on-failure || status=1
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer suite"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan -j "$jobs" --output-on-failure || status=1
+echo "== Fuzz targets, 20 seconds each"
+JOBS="$jobs" fuzz/run.sh 20 || status=1
 exit $status

@@ -36,10 +36,12 @@ TEST(DegenerateMaps, OverlappingLinesGiveASoundTree) {
       {"a room with 400 lines drawn over each other",
        OverlappingRoom(400, 1024, 400).DoomLumps()},
   };
-  // Overlapping lines of different sectors make no map whose sectors add up.
-  const std::set<std::string> meaningless = {"mixed sectors", "region sectors", "flat",
-                                             "all minisegs",  "sector area",    "map area",
-                                             "not convex",    "partner",        "reversed"};
+  // Overlapping lines of different sectors make no map whose sectors add up,
+  // and a leaf's walk passes over the copies of a seg, which its node's box
+  // still holds.
+  const std::set<std::string> meaningless = {
+      "mixed sectors", "region sectors", "flat",    "all minisegs", "sector area",
+      "map area",      "not convex",     "partner", "reversed",     "node box size"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     LoadedMap loaded = LoadFixture(c.lumps);
