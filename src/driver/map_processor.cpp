@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bsp/node_step.h"
+#include "lightmap/prepare_lighting.h"
 #include "map/binary_map.h"
 #include "map/cleanup.h"
 #include "map/references.h"
@@ -42,12 +43,18 @@ void MapProcessor::RunNodeStep(Settings& settings) {
   brennic::RunNodeStep(Map, settings, Reader.EntryName(MarkerIndex));
 }
 
-// The lightmap bake is not part of the program yet; nothing is baked and no
-// LIGHTMAP lump is written.
-void MapProcessor::RunLightmapStep(const Settings&) {}
+// Every map with nodes is baked; only UDMF maps carry the result. A map that
+// is copied unchanged is not baked.
+void MapProcessor::RunLightmapStep(const Settings& settings) {
+  if (!NodeStepDone || Map.CopiedThrough()) return;
+  PrepareLighting(Map);
+  Baker = std::make_unique<LightmapBaker>();
+  Baker->Bake(Map, settings.lightmapSampleSize, settings.lightmapSize, settings);
+  LightmapStepDone = true;
+}
 
 void MapProcessor::WriteMap(WadWriter& writer, const Settings& settings) {
-  brennic::WriteMap({Map, Reader, MarkerIndex, writer, settings, LightmapStepDone});
+  brennic::WriteMap({Map, Reader, MarkerIndex, writer, settings, Baker.get()});
 }
 
 }  // namespace brennic

@@ -2,8 +2,10 @@
 // processor lives for one map and owns everything the map owns.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "lightmap/lightmap_baker.h"
 #include "map/map_data.h"
 #include "map/settings.h"
 #include "wad/wad_reader.h"
@@ -25,6 +27,7 @@ class MapProcessor {
   int MarkerIndex;
   bool NodeStepDone = false;
   bool LightmapStepDone = false;
+  std::unique_ptr<LightmapBaker> Baker;  // made by the lightmap step
 };
 
 }  // namespace brennic

@@ -23,8 +23,15 @@ struct LightCell {
   std::vector<Vec3> samples;  // layer * 256 + iy * 16 + ix
 };
 
+// Wall-clock seconds of the bake's stages, for the benchmarks.
+struct BakeTimings {
+  double scene = 0, emitters = 0, cells = 0, surfaces = 0, indirect = 0;
+};
+
 class LightmapBaker {
  public:
+  // Needs the GL node set and PrepareLighting. The result depends only on
+  // the map and the options, never on the thread count.
   void Bake(const MapData& map, int32_t sampleSize, int32_t pageSize, const Settings& settings);
 
   const MapData* map = nullptr;
@@ -40,6 +47,23 @@ class LightmapBaker {
   std::vector<LightCell> cells;
   std::mutex lock;  // page allocation and the progress counter
   int32_t progressCount = 0;
+  int32_t multisample = 1;
+  int32_t threadSetting = 0;
+  BakeTimings timings;
+
+ private:
+  LightContext Context();
+  void SetUpGrid();
+  void TraceCell(int32_t index);
+  void PlaceSurfaces();
+  void TraceSurface(int32_t index);
+  void TraceIndirect(int32_t index);
+  void CombineIndirect();
+  void ReportProgress(int32_t items, const char* what);
+
+  // The generator state each surface starts from: where one thread tracing
+  // the surfaces in order would be when it reaches it.
+  std::vector<uint32_t> surfaceSeeds_;
 };
 
 }  // namespace brennic

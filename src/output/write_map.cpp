@@ -10,6 +10,7 @@
 #include "blockmap/blockmap_builder.h"
 #include "output/gl_lumps.h"
 #include "output/gl_node_stream.h"
+#include "output/lightmap_lump.h"
 #include "output/map_lumps.h"
 #include "output/reject.h"
 #include "udmf/text_map.h"
@@ -118,8 +119,7 @@ void WriteUdmfMap(const MapWriteContext& c) {
       if (LumpNamesEqual(name, rebuilt)) return;
     c.writer.CopyEntry(c.reader, i);
   });
-  // The LIGHTMAP lump belongs here once the bake exists; lightmapStepDone
-  // is never set before that.
+  if (c.baker) WriteLightmapLump(*c.baker, c.writer);
   c.writer.StartLump("ENDMAP");
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "lightmap/lightmap_baker.h"
 #include "map/map_data.h"
 #include "map/settings.h"
 #include "wad/wad_reader.h"
@@ -16,7 +17,7 @@ struct MapWriteContext {
   int markerIndex;
   WadWriter& writer;
   const Settings& settings;
-  bool lightmapStepDone;
+  const LightmapBaker* baker;  // null when the map was not baked
 };
 
 // Complete maps are rebuilt; incomplete ones are copied through with empty

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "support/pipeline.h"
+#include "support/example_wad.h"
 #include "support/run_program.h"
 #include "support/udmf_builder.h"
 #include "udmf/script_scanner.h"
@@ -20,14 +21,6 @@
 
 namespace brennic::test {
 namespace {
-
-std::string WriteExampleWad(const TempDir& dir) {
-  const std::string path = dir.File("example.wad");
-  const std::string command =
-      std::string("'") + BRENNIC_EXAMPLE_TOOL + "' '" + path + "' >/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return path;
-}
 
 MapData ReadMap(const std::string& wad, const std::string& marker) {
   WadReader reader(wad);

@@ -307,7 +307,7 @@ TEST(OutputFile, DevicesAndPipesAreWrittenDirectly) {
 
   ProgramResult r = RunProgram({"-t", "-o", "/dev/null", "in.wad"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out, "----MAP01----\n----MAP02----\n");
+  EXPECT_EQ(WithoutBakeLines(r.out), "----MAP01----\n----MAP02----\n");
 
   r = RunProgram({"-t", "-o", "/dev/full", "in.wad"}, dir.path());
   EXPECT_EQ(r.status, 20);

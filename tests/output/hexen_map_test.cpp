@@ -115,7 +115,7 @@ TEST(HexenMap, EveryNodeFormKeepsScriptsRecordsAndThePolyobjectContainer) {
     SCOPED_TRACE(tag);
     PipelineRun run = RunPipeline(path, form.options, dir, tag);
     ASSERT_EQ(run.program.status, 0) << run.program.out;
-    EXPECT_EQ(run.program.out, "----MAP01----\n   Removed 1 unused sidedef.\n");
+    EXPECT_EQ(WithoutBakeLines(run.program.out), "----MAP01----\n   Removed 1 unused sidedef.\n");
 
     ReadWad out = ReadWadFile(run.outputPath);
     Names expected = mapLumps;

@@ -324,7 +324,7 @@ DirectWrite WriteDirectly(const std::vector<Lump>& lumps, MapData& map, const Se
   StdoutCapture capture;
   {
     WadWriter writer(dir.File("out.wad"), false);
-    WriteMap({map, reader, 0, writer, settings, false});
+    WriteMap({map, reader, 0, writer, settings, nullptr});
     writer.Finish();
   }
   std::string out = capture.Take();

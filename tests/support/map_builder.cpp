@@ -164,11 +164,16 @@ WrittenMap WriteFixture(const std::vector<Lump>& lumps, Settings settings, int m
     processor.LoadMap(settings);
     processor.RunNodeStep(settings);
     if (afterNodeStep) afterNodeStep(processor.Map);
-    processor.RunLightmapStep(settings);
+    // The map lumps are what these fixtures check: the coarsest bake keeps
+    // them quick, and its console lines are left out of `out`.
+    Settings quickBake = settings;
+    quickBake.lightmapSampleSize = 128;
+    quickBake.lightmapSize = 1;
+    processor.RunLightmapStep(quickBake);
     processor.WriteMap(writer, settings);
     writer.Finish();
   }
-  std::string out = capture.Take();
+  std::string out = WithoutBakeLines(capture.Take());
   return {std::move(processor.Map), std::move(out), ReadWadFile(dir.File("out.wad"))};
 }
 

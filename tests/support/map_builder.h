@@ -111,7 +111,8 @@ struct WrittenMap {
 // is lump `marker`.
 LoadedMap LoadFixture(const std::vector<Lump>& lumps, const Settings& settings = {},
                       int marker = 0);
-// Runs LoadMap, the node step and WriteMap into a fresh archive.
+// Runs LoadMap, the node step, the coarsest lightmap bake and WriteMap into
+// a fresh archive; `out` holds what they printed, the bake's lines left out.
 // `afterNodeStep` may change the map before it is written (to stand in for
 // what a node step leaves, such as split vertices).
 WrittenMap WriteFixture(const std::vector<Lump>& lumps, Settings settings = {}, int marker = 0,

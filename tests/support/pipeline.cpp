@@ -133,7 +133,8 @@ PipelineRun RunPipeline(const std::string& inputWad, const std::vector<std::stri
                         const TempDir& dir, const std::string& tag) {
   PipelineRun run;
   run.outputPath = dir.File("out-" + tag + ".wad");
-  std::vector<std::string> args = options;
+  std::vector<std::string> args = kQuickBake;
+  args.insert(args.end(), options.begin(), options.end());
   args.insert(args.end(), {"-o", run.outputPath, inputWad});
   run.program = RunProgram(args, dir.path());
   if (run.program.status == 0) run.maps = DecodeOutputMaps(run.outputPath);

@@ -36,8 +36,9 @@ struct PipelineRun {
   std::vector<OutputMap> maps;
 };
 
-// Runs brennic with `options`, "-o out-<tag>.wad" and `inputWad` in `dir`,
-// then decodes the output (when the run succeeded).
+// Runs brennic with kQuickBake, `options` (which may override it), "-o
+// out-<tag>.wad" and `inputWad` in `dir`, then decodes the output (when the
+// run succeeded).
 PipelineRun RunPipeline(const std::string& inputWad, const std::vector<std::string>& options,
                         const TempDir& dir, const std::string& tag = "default");
 

@@ -26,6 +26,19 @@ static std::string Slurp(const std::string& path) {
   return s.str();
 }
 
+std::string WithoutBakeLines(const std::string& out) {
+  std::string text = out;
+  for (size_t start = text.find("Thing lights: "); start != std::string::npos;
+       start = text.find("Thing lights: ", start)) {
+    size_t end = text.find("Texels traced: ", start);
+    if (end != std::string::npos) end = text.find("Texels traced: ", end + 1);
+    if (end != std::string::npos) end = text.find("\n\n", end);
+    if (end == std::string::npos) break;
+    text.erase(start, end + 2 - start);
+  }
+  return text;
+}
+
 namespace {
 
 // In the child, before the program starts.

@@ -14,6 +14,15 @@ struct ProgramResult {
   int status = -1;  // exit status; 128 + signal number when killed
 };
 
+// Options that keep the lightmap bake of a whole real WAD small (one texel
+// per surface, the coarsest grid) for tests that check everything else.
+inline const std::vector<std::string> kQuickBake = {"-Q", "128", "-S", "1"};
+
+// Standard output with each map's lightmap lines (from "Thing lights:" to
+// the indirect pass's "Texels traced:" line and its blank line) taken out,
+// for tests of the other steps' messages.
+std::string WithoutBakeLines(const std::string& out);
+
 // Runs brennic with `args` (argv[1..]) in directory `cwd`. `env` entries are
 // added to the environment (an empty value still sets the variable).
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd = ".",

@@ -86,7 +86,7 @@ TEST(UdmfProgram, UdmfMapWithBadReferencesStillTurnsOnTheStreams) {
   WadBuilder().Add(udmf).Add(OneRoom().DoomLumps("MAP02")).WriteTo(dir.File("in.wad"));
   PipelineRun run = RunPipeline(dir.File("in.wad"), {"-t", "-Z"}, dir);
   ASSERT_EQ(run.program.status, 0) << run.program.out;
-  EXPECT_EQ(run.program.out,
+  EXPECT_EQ(WithoutBakeLines(run.program.out),
             "----MAP01----\n"
             "   Line 3 uses vertex 99, which does not exist, so the map is copied unchanged.\n"
             "----MAP02----\n");

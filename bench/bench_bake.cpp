@@ -1,0 +1,130 @@
+// bench_bake WAD [MAP]: the lightmap bake of every map of a WAD (or of one
+// map), with one thread and with all threads: seconds per stage, texels and
+// rays traced, and the speed-up. The bake's own console lines are dropped.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "driver/map_processor.h"
+#include "lightmap/prepare_lighting.h"
+#include "map/settings.h"
+#include "wad/wad_format.h"
+#include "wad/wad_reader.h"
+
+namespace {
+
+struct BakeFigures {
+  brennic::BakeTimings t;
+  double total = 0;
+  size_t texels = 0;
+};
+
+// The steps print their console lines and progress; the benchmark's own
+// lines go to the terminal, the steps' to /dev/null.
+class QuietStdout {
+ public:
+  QuietStdout() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    savedOut_ = dup(1);
+    savedErr_ = dup(2);
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    dup2(fileno(sink), 1);
+    dup2(fileno(sink), 2);
+    std::fclose(sink);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedOut_, 1);
+    dup2(savedErr_, 2);
+    close(savedOut_);
+    close(savedErr_);
+  }
+  QuietStdout(const QuietStdout&) = delete;
+  QuietStdout& operator=(const QuietStdout&) = delete;
+
+ private:
+  int savedOut_, savedErr_;
+};
+
+BakeFigures BakeOnce(const brennic::MapData& map, int threads) {
+  brennic::Settings settings;
+  settings.threadCount = threads;
+  brennic::LightmapBaker baker;
+  {
+    QuietStdout quiet;
+    baker.Bake(map, settings.lightmapSampleSize, settings.lightmapSize, settings);
+  }
+  BakeFigures f;
+  f.t = baker.timings;
+  f.total = f.t.scene + f.t.emitters + f.t.cells + f.t.surfaces + f.t.indirect;
+  for (const auto& s : baker.scene->surfaces) f.texels += size_t(s->texelWidth) * s->texelHeight;
+  return f;
+}
+
+void Print(const char* name, const char* label, const BakeFigures& f) {
+  std::printf(
+      "%s %s scene=%.4f emitters=%.4f cells=%.4f surfaces=%.4f indirect=%.4f total=%.4f "
+      "texels=%zu texels_per_second=%.0f\n",
+      name, label, f.t.scene, f.t.emitters, f.t.cells, f.t.surfaces, f.t.indirect, f.total,
+      f.texels, f.total > 0 ? double(f.texels) / f.total : 0.0);
+}
+
+int Run(const char* wadName, const char* only) {
+  brennic::WadReader reader(wadName);
+  brennic::Settings settings;
+  int all = int(std::thread::hardware_concurrency());
+  if (all <= 0) all = 4;
+  int maps = 0;
+  double one = 0, many = 0;
+  for (int i = 0; i < reader.LumpCount();) {
+    if (!reader.StartsMap(i)) {
+      ++i;
+      continue;
+    }
+    std::string name = reader.EntryName(i);
+    if (only && !brennic::LumpNamesEqual(name, only)) {
+      i = reader.EndOfMap(i);
+      continue;
+    }
+    brennic::MapProcessor p(reader, i);
+    {
+      QuietStdout quiet;
+      p.LoadMap(settings);
+      p.RunNodeStep(settings);
+      brennic::PrepareLighting(p.Map);
+    }
+    if (p.NodeStepDone) {
+      BakeFigures single = BakeOnce(p.Map, 1), threaded = BakeOnce(p.Map, all);
+      Print(name.c_str(), "threads=1", single);
+      std::string label = "threads=" + std::to_string(all);
+      Print(name.c_str(), label.c_str(), threaded);
+      one += single.total;
+      many += threaded.total;
+      ++maps;
+    }
+    i = reader.EndOfMap(i);
+  }
+  std::printf("maps=%d threads=%d one_thread_seconds=%.3f all_threads_seconds=%.3f speedup=%.2f\n",
+              maps, all, one, many, many > 0 ? one / many : 0.0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: bench_bake WAD [MAP]\n");
+    return 2;
+  }
+  try {
+    return Run(argv[1], argc == 3 ? argv[2] : nullptr);
+  } catch (const std::exception& e) {
+    std::printf("%s\n", e.what());
+    return 20;
+  }
+}

@@ -1,0 +1,61 @@
+// The cell pass: light probes on 16 x 16 columns of every 1024-unit cell,
+// one probe per 64-unit layer between the lowest floor and the highest
+// ceiling of the cell's columns.
+#include <algorithm>
+#include <cmath>
+
+#include "lightmap/lightmap_baker.h"
+#include "lightmap/map_lookups.h"
+
+namespace brennic {
+
+namespace {
+
+struct Column {
+  float floor = 1.0e30f, ceiling = -1.0e30f;
+};
+
+}  // namespace
+
+void LightmapBaker::TraceCell(int32_t index) {
+  LightCell& cell = cells[index];
+  int32_t cx = index % gridWidth + gridOriginX;
+  int32_t cy = index / gridWidth + gridOriginY;
+  Column columns[256];
+  float minFloor = 1.0e30f, maxCeiling = -1.0e30f;
+  for (int iy = 0; iy < 16; ++iy) {
+    for (int ix = 0; ix < 16; ++ix) {
+      float x = float(cx * 1024 + 32 + 64 * ix), y = float(cy * 1024 + 32 + 64 * iy);
+      int32_t sector = SubsectorSector(*map, FindSubsector(*map, int32_t(x), int32_t(y)));
+      Column& column = columns[iy * 16 + ix];
+      if (sector >= 0) {
+        const Sector& s = map->SectorList[sector];
+        column.floor = PlaneHeight(s.floorPlane, x, y);
+        column.ceiling = PlaneHeight(s.ceilingPlane, x, y);
+      }
+      if (column.floor < minFloor) minFloor = column.floor;
+      if (column.ceiling > maxCeiling) maxCeiling = column.ceiling;
+    }
+  }
+  if (minFloor != 1.0e30f) {
+    cell.zStart = int32_t(std::floor(minFloor * (1.0f / 64.0f)));
+    // Inverted sector planes could put the ceiling below the floor.
+    cell.layerCount = std::max(0, int32_t(std::ceil(maxCeiling * (1.0f / 64.0f))) - cell.zStart);
+    cell.samples.assign(size_t(cell.layerCount) * 256, Vec3{});
+    LightContext context = Context();
+    for (int iy = 0; iy < 16; ++iy) {
+      for (int ix = 0; ix < 16; ++ix) {
+        float x = float(cx * 1024 + 32 + 64 * ix), y = float(cy * 1024 + 32 + 64 * iy);
+        const Column& column = columns[iy * 16 + ix];
+        for (int32_t l = 0; l < cell.layerCount; ++l) {
+          float z = (float(cell.zStart + l) + 0.5f) * 64.0f;
+          if (column.floor < z && z < column.ceiling)
+            cell.samples[size_t(l) * 256 + iy * 16 + ix] = LightAt(context, {x, y, z}, nullptr);
+        }
+      }
+    }
+  }
+  ReportProgress(gridWidth * gridHeight, "cells");
+}
+
+}  // namespace brennic

@@ -1,0 +1,17 @@
+#include "support/example_wad.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace brennic::test {
+
+std::string WriteExampleWad(const TempDir& dir) {
+  const std::string path = dir.File("example.wad");
+  const std::string command =
+      std::string("'") + BRENNIC_EXAMPLE_TOOL + "' '" + path + "' >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return path;
+}
+
+}  // namespace brennic::test
