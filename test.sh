@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/ensure-packages.sh cmake g++ make libgtest-dev zlib1g-dev freedoom freedm
+scripts/ensure-packages.sh cmake g++ make libgtest-dev zlib1g-dev libpng-dev freedoom freedm
 
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBRENNIC_BENCH=ON >/dev/null

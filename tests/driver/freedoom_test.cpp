@@ -14,7 +14,9 @@ TEST(Freedoom, Freedoom2PassesThrough) {
   const std::string input = FreedoomWad("freedoom2.wad");
   ASSERT_FALSE(input.empty());
   TempDir dir;
-  ProgramResult r = RunProgram({"-o", "out.wad", input}, dir.path());
+  std::vector<std::string> args = kQuickBake;
+  args.insert(args.end(), {"-o", "out.wad", input});
+  ProgramResult r = RunProgram(args, dir.path());
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("----MAP01----\n"), std::string::npos);
   EXPECT_NE(r.out.find("\nTotal time: "), std::string::npos);

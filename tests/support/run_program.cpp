@@ -76,9 +76,11 @@ void ApplyLimits(const ProgramLimits& limits) {
   }
 }
 
-ProgramResult Run(const std::vector<std::string>& args, const std::string& cwd,
-                  const std::map<std::string, std::string>& env, const ProgramLimits& limits) {
-  std::string exe = std::filesystem::absolute(BRENNIC_EXECUTABLE).string();
+ProgramResult Run(const std::string& executable, const std::vector<std::string>& args,
+                  const std::string& cwd, const std::map<std::string, std::string>& env,
+                  const ProgramLimits& limits) {
+  std::string exe = std::filesystem::absolute(executable).string();
+  std::string program = std::filesystem::path(executable).filename().string();
 
   std::vector<std::string> envText;
   for (char** e = environ; *e; ++e) {
@@ -88,7 +90,7 @@ ProgramResult Run(const std::vector<std::string>& args, const std::string& cwd,
   }
   for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
 
-  std::vector<char*> argv{const_cast<char*>("brennic")};
+  std::vector<char*> argv{program.data()};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
@@ -130,12 +132,18 @@ ProgramResult Run(const std::vector<std::string>& args, const std::string& cwd,
 
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd,
                          const std::map<std::string, std::string>& env) {
-  return Run(args, cwd, env, {});
+  return Run(BRENNIC_EXECUTABLE, args, cwd, env, {});
 }
 
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd,
                          const ProgramLimits& limits) {
-  return Run(args, cwd, {}, limits);
+  return Run(BRENNIC_EXECUTABLE, args, cwd, {}, limits);
+}
+
+ProgramResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
+                            const std::string& cwd,
+                            const std::map<std::string, std::string>& env) {
+  return Run(executable, args, cwd, env, {});
 }
 
 TempDir::TempDir() {

@@ -1,4 +1,4 @@
-// Runs the built brennic executable and captures what it prints.
+// Runs the built executables and captures what they print.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,10 @@ std::string WithoutBakeLines(const std::string& out);
 // added to the environment (an empty value still sets the variable).
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd = ".",
                          const std::map<std::string, std::string>& env = {});
+// The same with another built program, such as brennic-view.
+ProgramResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
+                            const std::string& cwd = ".",
+                            const std::map<std::string, std::string>& env = {});
 
 // Conditions the program runs under, for failure injection.
 struct ProgramLimits {
