@@ -27,6 +27,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -177,13 +178,14 @@ struct SlabRay {
       float component = d[axis];
       if (std::fabs(component) < 1e-20f) component = std::copysign(1e-20f, component);
       const bool backward = component < 0;
-      nearSide[axis] = backward ? 1 : 0;
+      nearBound[axis] = (backward ? 3 : 0) + axis;
+      farBound[axis] = (backward ? 0 : 3) + axis;
       nearOrigin[axis] = Splat(backward ? a[axis] - widening : a[axis] + widening);
       farOrigin[axis] = Splat(backward ? a[axis] + widening : a[axis] - widening);
       inverse[axis] = Splat(1.0f / component);
     }
   }
-  int nearSide[3];
+  int nearBound[3], farBound[3];  // rows of WideNode::bounds
   Float4 nearOrigin[3], farOrigin[3], inverse[3];
 };
 
@@ -193,15 +195,16 @@ inline int EnteredChildren(const WideNode& node, const SlabRay& ray, float limit
                            Float4& leave) {
   enter = Splat(-kSlack);
   leave = Splat(limit);
+  const Float4* bounds = node.bounds;
   for (int axis = 0; axis < 3; ++axis) {
-    const int nearSide = ray.nearSide[axis];
-    enter = Max(enter, (node.bounds[nearSide][axis] - ray.nearOrigin[axis]) * ray.inverse[axis]);
-    leave = Min(leave, (node.bounds[1 - nearSide][axis] - ray.farOrigin[axis]) * ray.inverse[axis]);
+    enter = Max(enter, (bounds[ray.nearBound[axis]] - ray.nearOrigin[axis]) * ray.inverse[axis]);
+    leave = Min(leave, (bounds[ray.farBound[axis]] - ray.farOrigin[axis]) * ray.inverse[axis]);
   }
   return LaneMask(enter, leave);
 }
 
-// The children of `mask`, nearest first.
+// The children of `mask` (two or more), nearest first; equally near ones
+// keep their slot order.
 struct ChildOrder {
   int count = 0;
   int slot[4];
@@ -210,10 +213,23 @@ struct ChildOrder {
 
 inline ChildOrder SortChildren(int mask, const Float4& enter) {
   ChildOrder order;
+  float enters[4];
+  std::memcpy(enters, &enter, sizeof enters);
+  const int first = std::countr_zero(unsigned(mask));
+  mask &= mask - 1;
+  const int second = std::countr_zero(unsigned(mask));
+  mask &= mask - 1;
+  // Two children, the commonest case, take one comparison.
+  const bool swap = enters[second] < enters[first];
+  order.slot[0] = swap ? second : first;
+  order.slot[1] = swap ? first : second;
+  order.enter[0] = enters[order.slot[0]];
+  order.enter[1] = enters[order.slot[1]];
+  order.count = 2;
   while (mask) {
     const int i = std::countr_zero(unsigned(mask));
     mask &= mask - 1;
-    const float e = enter[i];
+    const float e = enters[i];
     int at = order.count++;
     while (at > 0 && order.enter[at - 1] > e) {
       order.slot[at] = order.slot[at - 1];
@@ -366,22 +382,22 @@ class ChunkList {
   int FirstReaching(float fraction) const {
     return std::max(0, int((fraction - 2 * kSlack) * len_ / chunk_) - 1);
   }
-  // Chunk k, which Has(k) has counted, with its span f and e.
-  const Chunk& Span(int k) {
-    Chunk& chunk = chunks_[k].chunk;
-    if (!(spans_ & (1u << k))) {
-      spans_ |= 1u << k;
-      chunk.f = starts_[k] / len_;
-      chunk.e = std::min(len_, ends_[k]) / len_;
-    }
-    return chunk;
+  // Whether chunk k (counted by Has) surely ends before `fraction`, or
+  // surely starts after it, decided without the divisions of its span: the
+  // factors 1 -+ 2^-20 outweigh their rounding.
+  bool EndsBefore(int k, float fraction) const {
+    return ends_[k] < fraction * len_ * (1 - kSlack);
   }
-  // Chunk k with its segment too.
+  bool StartsAfter(int k, float fraction) const {
+    return starts_[k] > fraction * len_ * (1 + kSlack);
+  }
+  // Chunk k, counted by Has, with its span and segment.
   const Chunk& Full(int k) {
     Chunk& chunk = chunks_[k].chunk;
-    if (!(segments_ & (1u << k))) {
-      segments_ |= 1u << k;
-      Span(k);
+    if (!(made_ & (1u << k))) {
+      made_ |= 1u << k;
+      chunk.f = starts_[k] / len_;
+      chunk.e = std::min(len_, ends_[k]) / len_;
       chunk.segment = MakeTraceSegment(a_ + chunk.f * d_, a_ + chunk.e * d_);
       chunk.splat = SplatSegment(chunk.segment.start, chunk.segment.end - chunk.segment.start);
     }
@@ -395,7 +411,7 @@ class ChunkList {
   int count_ = 0;
   // Each chunk's start and end along the segment, before the division by len.
   float starts_[kChunkCapacity], ends_[kChunkCapacity];
-  uint32_t spans_ = 0, segments_ = 0;  // bit k: chunk k has its span, its segment
+  uint32_t made_ = 0;  // bit k: chunk k has its span and segment
   ChunkSlot chunks_[kChunkCapacity];
 };
 
@@ -413,7 +429,7 @@ class FirstHitSearch {
     }
     TriangleHit best;
     if (bestChunk_ == kNone) return best;
-    const Chunk& chunk = chunks_.Span(bestChunk_);
+    const Chunk& chunk = chunks_.Full(bestChunk_);
     best.fraction = (1 - bestT_) * chunk.f + bestT_ * chunk.e;
     best.triangle = mesh_.wide.primitives[size_t(bestPrimitive_)].triangle;
     best.b = bestB_;
@@ -474,9 +490,10 @@ class FirstHitSearch {
   void Consider(int32_t index, float enter, float leave) {
     const TriangleBlock& block = mesh_.wide.blocks[size_t(index)];
     int open = block.laneMask;  // triangles that may still count in a later chunk
+    const float from = enter - kSlack, to = leave + kSlack;
     for (int k = chunks_.FirstReaching(enter); open && k <= bestChunk_ && chunks_.Has(k); ++k) {
-      if (chunks_.Span(k).e < enter - kSlack) continue;
-      if (chunks_.Span(k).f > leave + kSlack) return;
+      if (chunks_.EndsBefore(k, from)) continue;
+      if (chunks_.StartsAfter(k, to)) return;
       const Chunk& chunk = chunks_.Full(k);
       const BlockHits hits = HitBlock(block, chunk.splat);
       for (int lanes = hits.lanes & open; lanes; lanes &= lanes - 1) {

@@ -42,7 +42,7 @@ using Float4 = float __attribute__((vector_size(16)));
 // kNoChild marks an unused slot, which neither mask holds.
 struct alignas(64) WideNode {
   static constexpr int32_t kNoChild = INT32_MIN;
-  Float4 bounds[2][3];  // [0] the boxes' minima, [1] their maxima; per axis x, y, z
+  Float4 bounds[6];  // the boxes' minima in x, y, z, then their maxima
   int32_t child[4];
   int32_t blockMask;  // bit i set: child i is a triangle block
   int32_t nodeMask;   // bit i set: child i is a node

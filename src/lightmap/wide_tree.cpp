@@ -15,7 +15,7 @@ namespace {
 
 // A map whose coordinates go beyond this is left to the collision tree.
 constexpr float kLargestScene = 1048576.0f;
-constexpr int kBins = 16;
+constexpr int kBins = 32;
 constexpr size_t kBlockSize = 4;
 // Past this depth nodes split at the median, so that the walk's stack stays
 // within bounds whatever the soup.
@@ -117,8 +117,8 @@ class WideBuilder {
       // Unused slots hold a point box far beyond every segment.
       const Box box = i < count ? parts[i].box : Box{{1e30f, 1e30f, 1e30f}, {1e30f, 1e30f, 1e30f}};
       for (int axis = 0; axis < 3; ++axis) {
-        node.bounds[0][axis][i] = box.lo[axis];
-        node.bounds[1][axis][i] = box.hi[axis];
+        node.bounds[axis][i] = box.lo[axis];
+        node.bounds[3 + axis][i] = box.hi[axis];
       }
       node.child[i] = WideNode::kNoChild;
     }
