@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 build="$root/build/run"
 
-"$root/scripts/ensure-packages.sh" cmake g++ make zlib1g-dev
+"$root/scripts/ensure-packages.sh" cmake g++ make zlib1g-dev libpng-dev
 
 mkdir -p "$build"
 log="$build/build.log"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the suite three times (Release; AddressSanitizer + UndefinedBehaviorSanitizer;
-# ThreadSanitizer, limited to the lightmap tests) and runs it in each.
-# Installs what a fresh Debian machine lacks.
+# ThreadSanitizer, limited to the lightmap tests) and runs it in each, then
+# gives each fuzz target a 20-second smoke run (fuzz/run.sh; longer runs are
+# made by hand). Installs what a fresh Debian machine lacks.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/ensure-packages.sh cmake g++ make libgtest-dev zlib1g-dev freedoom freedm
+scripts/ensure-packages.sh cmake g++ make libgtest-dev zlib1g-dev libpng-dev freedoom freedm
 
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBRENNIC_BENCH=ON >/dev/null
@@ -25,4 +26,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan -j "$jobs" --output-on-failure || status=1
 echo "== ThreadSanitizer suite (lightmap tests)"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-failure || status=1
+echo "== Fuzz targets, 20 seconds each"
+JOBS="$jobs" fuzz/run.sh 20 || status=1
 exit $status

@@ -9,6 +9,7 @@
 #include "bsp/bsp_types.h"
 #include "bsp/classify.h"
 #include "bsp/crossing_tree.h"
+#include "bsp/partition_scorer.h"
 #include "bsp/vertex_grid.h"
 #include "map/map_data.h"
 #include "map/settings.h"
@@ -32,28 +33,6 @@ class BspBuilder {
   GLTree ExtractGLNodes();
 
  private:
-  // The set being partitioned, gathered once per node in set order and laid
-  // out by field, so that scoring a candidate streams through it two segs
-  // at a time. Valid from GatherSet until the set is divided.
-  struct ScoredSet {
-    std::vector<double> ax, ay, bx, by;
-    std::vector<double> weight;        // what leaving the seg whole adds to a score
-    std::vector<double> weightBefore;  // of all segs before this one
-    std::vector<int32_t> real;         // 1: the seg has a line
-    std::vector<int32_t> same;         // 1: ... and its frontSector equals its backSector
-    // real and same as doubles with all bits set or none, and the segs that
-    // always take the full test (polyobject container segs).
-    std::vector<double> realMask, sameMask, testMask;
-    std::vector<int32_t> seg;
-    std::vector<int32_t> polyLoop;
-    int64_t totalWeight = 0, totalReal = 0, totalSame = 0;
-    bool anyLoop = false;
-    size_t Size() const { return seg.size(); }
-  };
-  // ScorePartition's running totals.
-  struct Tally {
-    int64_t counts[2] = {0, 0}, real[2] = {0, 0}, same[2] = {0, 0};
-  };
   struct OnPartitionSeg {
     double distance;  // of the seg's v1
     int32_t seg;
@@ -84,13 +63,10 @@ class BspBuilder {
   int ChooseSplitter(uint32_t step, bool noSplit, const std::vector<int64_t>& excluded,
                      Partition& partition, int32_t& chosenSeg);
   bool ChooseForcedPartition(Partition& partition);
+  // Hands the set to the scorer, and keeps its segs in order as the candidates.
+  void GatherSet(SegSet set);
   int ClassifySeg(const PartitionLine& line, const BuildSeg& seg, int sides[2]) const;
 
-  // score.cpp
-  void GatherSet(SegSet set);
-  // A result not above toBeat (when that is positive) may come back as 0: the
-  // caller only wants to know whether the candidate beats the best so far.
-  int64_t ScorePartition(const Partition& partition, bool noSplit, int64_t toBeat = 0);
 
   // divide.cpp
   bool DivisionTakesBothSides(SegSet set, const Partition& partition);
@@ -127,8 +103,6 @@ class BspBuilder {
 
   MapData& map_;
   int32_t maxSegs_;
-  int32_t splitCost_;
-  int32_t diagonalCost_;
   bool showWarnings_;
 
   std::vector<BuildVertex> vertices_;
@@ -139,9 +113,8 @@ class BspBuilder {
   std::vector<uint8_t> planeChecked_;  // one bit per plane
   std::vector<BuildNode> nodes_;
 
-  ScoredSet scoreSet_;
-  std::vector<int32_t> touchedLoops_;
-  std::vector<int32_t> colinearLoops_;
+  PartitionScorer scorer_;
+  std::vector<int32_t> setSegs_;  // the set being partitioned, from GatherSet on
   int32_t forcedSeg_ = -1;
   int32_t forcedPartner_ = -1;
 

@@ -9,10 +9,9 @@ BspBuilder::BspBuilder(MapData& map, const Settings& settings,
                        const std::vector<PolySpot>& anchorSpots)
     : map_(map),
       maxSegs_(settings.maxSegs < 1 ? 1 : settings.maxSegs),
-      splitCost_(settings.splitCost),
-      diagonalCost_(settings.diagonalCost < 1 ? 1 : settings.diagonalCost),
       showWarnings_(settings.showWarnings),
-      grid_(vertices_, map.LowX, map.LowY, map.HighX, map.HighY) {
+      grid_(vertices_, map.LowX, map.LowY, map.HighX, map.HighY),
+      scorer_(settings.splitCost, settings.diagonalCost) {
   WeldVertices();
   MakeInitialSegs();
   MarkPolyContainers(spawnSpots, anchorSpots);

@@ -27,6 +27,18 @@ int BspBuilder::ClassifySeg(const PartitionLine& line, const BuildSeg& seg, int 
   return brennic::ClassifySeg(line, X(seg.v1), Y(seg.v1), X(seg.v2), Y(seg.v2), sides);
 }
 
+void BspBuilder::GatherSet(SegSet set) {
+  setSegs_.clear();
+  scorer_.Clear(vertices_.size());
+  for (int32_t i = set.head; i >= 0; i = segs_[size_t(i)].next) {
+    const BuildSeg& seg = segs_[size_t(i)];
+    const bool real = seg.linedef >= 0;
+    setSegs_.push_back(i);
+    scorer_.Add(seg.v1, seg.v2, X(seg.v1), Y(seg.v1), X(seg.v2), Y(seg.v2), real,
+                real && seg.frontSector == seg.backSector, seg.polyLoop);
+  }
+}
+
 int BspBuilder::ChooseSplitter(uint32_t step, bool noSplit, const std::vector<int64_t>& excluded,
                                Partition& partition, int32_t& chosenSeg) {
   std::fill(planeChecked_.begin(), planeChecked_.end(), 0);
@@ -34,10 +46,10 @@ int BspBuilder::ChooseSplitter(uint32_t step, bool noSplit, const std::vector<in
   int32_t bestSeg = -1;
   bool rejected = false;
   int64_t stepLeft = 0;
-  for (size_t i = 0; i < scoreSet_.Size(); ++i) {
+  for (size_t i = 0; i < setSegs_.size(); ++i) {
     --stepLeft;
     if (stepLeft > 0) continue;
-    const int32_t index = scoreSet_.seg[i];
+    const int32_t index = setSegs_[i];
     const BuildSeg& seg = segs_[size_t(index)];
     if (seg.planeIndex >= 0) {
       uint8_t& bits = planeChecked_[size_t(seg.planeIndex) >> 3];
@@ -49,7 +61,7 @@ int BspBuilder::ChooseSplitter(uint32_t step, bool noSplit, const std::vector<in
     if (!excluded.empty() &&
         std::find(excluded.begin(), excluded.end(), CandidateKey(seg, index)) != excluded.end())
       continue;
-    int64_t value = ScorePartition(PlaneLineOf(index), noSplit, best);
+    int64_t value = scorer_.Score(PlaneLineOf(index), noSplit, best);
     if (value > best) {
       best = value;
       bestSeg = index;
@@ -68,7 +80,7 @@ int BspBuilder::ChooseSplitter(uint32_t step, bool noSplit, const std::vector<in
 // back child with a reversed partner.
 bool BspBuilder::ChooseForcedPartition(Partition& partition) {
   int32_t firstReal = -1;
-  const std::vector<int32_t>& set = scoreSet_.seg;
+  const std::vector<int32_t>& set = setSegs_;
   for (size_t i = 0; i < set.size(); ++i) {
     if (segs_[size_t(set[i])].linedef < 0) continue;
     const int32_t index = set[i];
@@ -82,7 +94,8 @@ bool BspBuilder::ChooseForcedPartition(Partition& partition) {
     if (!seg.alongPlane) partition = Reversed(partition);
     forcedSeg_ = index;
     forcedPartner_ = -1;
-    return ScorePartition(partition, false) > 0;
+    scorer_.SetForced(int32_t(i));
+    return scorer_.Score(partition, false) > 0;
   }
 
   for (size_t i = 0; i < set.size(); ++i) {
@@ -91,17 +104,14 @@ bool BspBuilder::ChooseForcedPartition(Partition& partition) {
     for (size_t j = i + 1; j < set.size(); ++j) {
       const BuildSeg& t = segs_[size_t(set[j])];
       if (t.v1 != s.v1 || t.v2 != s.v2) continue;
-      if (t.linedef < 0) {
-        forcedSeg_ = set[i];
-        forcedPartner_ = set[j];
-      } else {
-        forcedSeg_ = set[j];
-        forcedPartner_ = set[i];
-      }
+      const size_t at = t.linedef < 0 ? i : j;
+      forcedSeg_ = set[at];
+      forcedPartner_ = set[at == i ? j : i];
+      scorer_.SetForced(int32_t(at));
       const BuildSeg& forced = segs_[size_t(forcedSeg_)];
       partition = PlaneLineOf(forcedSeg_);
       if (!forced.alongPlane) partition = Reversed(partition);
-      return ScorePartition(partition, false) > 0;
+      return scorer_.Score(partition, false) > 0;
     }
   }
   return false;

@@ -1,10 +1,12 @@
-// Partition scoring: how well a candidate line divides the set being
-// partitioned. Most segs lie plainly on one side of it, or touch it with one
-// end; those are counted two at a time (their sums are integers, so the
-// order of adding does not change them). The others (crossing it, lying on
-// it, near its tolerance, polyobject container segs, the forced seg) get the
-// full test in set order, because a cut near a seg's end lowers the running
-// score with a floor of 1.
+// Partition scoring. A score is a sum over the set's segs except where a
+// cut near a seg's end lowers the running score, which stops at 1; only
+// then does the order of the segs matter. So segs over the same two
+// vertices are classified once per group (maps of overlapping lines hold
+// dozens of copies of one seg), and groups that lie plainly on one side of
+// the line, or touch it with one end, are counted two at a time. The others
+// (crossing it, lying on it, near its tolerance, polyobject container segs)
+// get the full test. A set with a forced seg, or whose cuts could bring the
+// running score down to 1, is scored seg by seg in set order.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,12 +16,16 @@
 #include <emmintrin.h>
 #endif
 
-#include "bsp/bsp_builder.h"
-#include "bsp/classify.h"
+#include "bsp/partition_scorer.h"
 
 namespace brennic {
 
 namespace {
+
+constexpr int64_t kStartScore = 1000000;
+// While the cuts' penalties add up to less than the starting score, the
+// running score never reaches its floor of 1, whatever the order.
+constexpr double kOrderFreePenalties = double(kStartScore);
 
 // Quick classes of a seg from the cross values of its ends.
 constexpr int kQuickFront = 0, kQuickBack = 1, kNeedsTest = 2;
@@ -40,163 +46,276 @@ int QuickClass(const PartitionLine& p, double e, double f) {
   return front ? kQuickFront : kQuickBack;
 }
 
+// kFront, kBack or kCrossing; `sides` is filled only by the full test, which
+// container segs always take.
+int SideForScore(const PartitionLine& p, double e, double f, double ax, double ay, double bx,
+                 double by, bool container, int sides[2]) {
+  if (!container) {
+    const int quick = QuickClass(p, e, f);
+    if (quick != kNeedsTest) return quick;
+  }
+  return ClassifyCross(p, e, f, ax, ay, bx, by, sides);
+}
+
+bool CutNearAnEnd(double ax, double ay, double bx, double by, double fr) {
+  const double px = ax + (bx - ax) * fr;
+  const double py = ay + (by - ay) * fr;
+  return (std::fabs(px - ax) < 7 && std::fabs(py - ay) < 7) ||
+         (std::fabs(px - bx) < 7 && std::fabs(py - by) < 7);
+}
+
+// What a cut at fraction fr (below 0.001 or above 0.999) takes off the
+// score; 0 or less lowers nothing.
+double CutPenalty(double fr) {
+  const double gap = fr < 0.001 ? fr : 1 - fr;
+  return std::trunc(1.0 / gap);
+}
+
+void AddOnce(std::vector<int32_t>& list, int32_t loop) {
+  if (std::find(list.begin(), list.end(), loop) == list.end()) list.push_back(loop);
+}
+
 }  // namespace
 
-void BspBuilder::GatherSet(SegSet set) {
-  ScoredSet& g = scoreSet_;
-  size_t n = 0;
-  for (int32_t i = set.head; i >= 0; i = segs_[size_t(i)].next) ++n;
-  for (auto* v : {&g.ax, &g.ay, &g.bx, &g.by, &g.weight, &g.weightBefore, &g.realMask,
-                  &g.sameMask, &g.testMask})
-    v->resize(n);
-  for (auto* v : {&g.real, &g.same, &g.seg, &g.polyLoop}) v->resize(n);
-  g.totalWeight = g.totalReal = g.totalSame = 0;
-  g.anyLoop = false;
-  size_t k = 0;
-  for (int32_t i = set.head; i >= 0; i = segs_[size_t(i)].next, ++k) {
-    const BuildSeg& seg = segs_[size_t(i)];
-    const BuildVertex& a = vertices_[size_t(seg.v1)];
-    const BuildVertex& b = vertices_[size_t(seg.v2)];
-    const bool real = seg.linedef >= 0;
-    const bool same = real && seg.frontSector == seg.backSector;
-    const int32_t weight = real ? splitCost_ : splitCost_ / 4;
-    g.ax[k] = a.x;
-    g.ay[k] = a.y;
-    g.bx[k] = b.x;
-    g.by[k] = b.y;
-    g.weight[k] = weight;
-    g.weightBefore[k] = double(g.totalWeight);
-    g.real[k] = real;
-    g.same[k] = same;
-    g.realMask[k] = real ? kAllBits : 0.0;
-    g.sameMask[k] = same ? kAllBits : 0.0;
-    g.testMask[k] = seg.polyLoop != 0 ? kAllBits : 0.0;
-    g.seg[k] = i;
-    g.polyLoop[k] = seg.polyLoop;
-    g.totalWeight += weight;
-    g.totalReal += real;
-    g.totalSame += same;
-    if (seg.polyLoop != 0) g.anyLoop = true;
+void PartitionScorer::Clear(size_t vertexCount) {
+  for (auto* v : {&ax_, &ay_, &bx_, &by_, &testMask_}) v->clear();
+  for (auto* v : {&count_, &real_, &same_, &weight_, &countBefore_}) v->clear();
+  for (auto* v : {&polyLoop_, &nextGroup_, &groupEnd_, &segGroup_}) v->clear();
+  segReal_.clear();
+  segSame_.clear();
+  segPolyLoop_.clear();
+  segCount_ = totalWeight_ = totalReal_ = totalSame_ = 0;
+  anyLoop_ = false;
+  forced_ = -1;
+  if (vertexStamp_.size() < vertexCount) {
+    vertexStamp_.resize(vertexCount, 0);
+    vertexGroup_.resize(vertexCount, -1);
+  }
+  if (++stamp_ == 0) {
+    std::fill(vertexStamp_.begin(), vertexStamp_.end(), 0);
+    stamp_ = 1;
   }
 }
 
-int64_t BspBuilder::ScorePartition(const Partition& partition, bool noSplit, int64_t toBeat) {
+void PartitionScorer::Add(int32_t v1, int32_t v2, double ax, double ay, double bx, double by,
+                          bool real, bool same, int32_t polyLoop) {
+  const bool started = vertexStamp_[size_t(v1)] == stamp_;
+  int32_t group = -1;
+  if (polyLoop == 0 && started) {
+    for (int32_t k = vertexGroup_[size_t(v1)]; k >= 0; k = nextGroup_[size_t(k)]) {
+      if (groupEnd_[size_t(k)] == v2) {
+        group = k;
+        break;
+      }
+    }
+  }
+  if (group < 0) {
+    group = int32_t(count_.size());
+    ax_.push_back(ax);
+    ay_.push_back(ay);
+    bx_.push_back(bx);
+    by_.push_back(by);
+    for (auto* v : {&count_, &real_, &same_, &weight_}) v->push_back(0);
+    countBefore_.push_back(segCount_);
+    testMask_.push_back(polyLoop != 0 ? kAllBits : 0.0);
+    polyLoop_.push_back(polyLoop);
+    groupEnd_.push_back(v2);
+    if (polyLoop == 0) {
+      nextGroup_.push_back(started ? vertexGroup_[size_t(v1)] : -1);
+      vertexGroup_[size_t(v1)] = group;
+      vertexStamp_[size_t(v1)] = stamp_;
+    } else {
+      nextGroup_.push_back(-1);
+      anyLoop_ = true;
+    }
+  }
+  const size_t k = size_t(group);
+  const int64_t weight = Weight(real);
+  ++count_[k];
+  real_[k] += real;
+  same_[k] += same;
+  weight_[k] += weight;
+  segGroup_.push_back(group);
+  segReal_.push_back(real);
+  segSame_.push_back(same);
+  segPolyLoop_.push_back(polyLoop);
+  ++segCount_;
+  totalWeight_ += weight;
+  totalReal_ += real;
+  totalSame_ += same;
+}
+
+int64_t PartitionScorer::Score(const Partition& partition, bool noSplit, int64_t toBeat) {
+  int64_t score;
+  if (forced_ < 0 && ScoreByGroups(partition, noSplit, toBeat, score)) return score;
+  return ScoreInSetOrder(partition, noSplit);
+}
+
+int64_t PartitionScorer::FinishScore(const Partition& partition, bool noSplit, const Tally& t,
+                                     int64_t score, bool polySplit) const {
+  if (t.counts[0] == 0 || t.counts[1] == 0) return 0;
+  if (t.real[0] == 0 || t.real[1] == 0) return -1;
+  if (noSplit && (t.same[0] == t.real[0] || t.same[1] == t.real[1])) return -1;
+  if (colinearLoops_.empty() && !touchedLoops_.empty()) return -1;
+  for (int32_t loop : touchedLoops_) {
+    if (std::find(colinearLoops_.begin(), colinearLoops_.end(), loop) == colinearLoops_.end())
+      return -1;
+  }
+  if (partition.dx == 0 || partition.dy == 0) {
+    score += polySplit ? 8 * segCount_ : segCount_ / diagonalCost_;
+  }
+  return t.counts[0] + t.counts[1] + score - std::abs(t.counts[0] - t.counts[1]);
+}
+
+int64_t PartitionScorer::ScoreInSetOrder(const Partition& partition, bool noSplit) {
   const PartitionLine p(partition);
-  const ScoredSet& g = scoreSet_;
-  const size_t n = g.Size();
-  const int32_t forced = forcedSeg_;
   touchedLoops_.clear();
   colinearLoops_.clear();
-  auto addOnce = [](std::vector<int32_t>& list, int32_t loop) {
-    if (std::find(list.begin(), list.end(), loop) == list.end()) list.push_back(loop);
-  };
-
-  // The segs taken one at a time. The quick pairs add only their front
-  // counts; everything else about them is the set's total less these.
   Tally t;
-  int64_t slowCount = 0, slowReal = 0, slowSame = 0, slowWeight = 0;
-  int64_t pairFront = 0, pairRealFront = 0, pairSameFront = 0;
-  // The running score is base plus the weight of the quick segs before.
-  int64_t base = 1000000;
+  int64_t score = kStartScore;
   bool polySplit = false;
-
-  // One seg on its own; false when it rejects the partition.
-  auto scoreOne = [&](size_t i, double e, double f) {
-    const double ax = g.ax[i], ay = g.ay[i], bx = g.bx[i], by = g.by[i];
-    const int64_t real = g.real[i], same = g.same[i];
-    const int64_t weight = int64_t(g.weight[i]);
+  for (size_t i = 0; i < segGroup_.size(); ++i) {
+    const size_t k = size_t(segGroup_[i]);
+    const double ax = ax_[k], ay = ay_[k], bx = bx_[k], by = by_[k];
+    const int32_t polyLoop = segPolyLoop_[i];
+    const int64_t real = segReal_[i], same = segSame_[i];
     int sides[2] = {1, 1};
-    int side;
-    if (g.seg[i] == forced) {
-      side = kBack;
-    } else {
-      if (g.polyLoop[i] == 0) {
-        const int quick = QuickClass(p, e, f);
-        if (quick != kNeedsTest) {
-          // Counted like the quick pairs: only its front.
-          pairFront += quick == kQuickFront;
-          pairRealFront += quick == kQuickFront ? real : 0;
-          pairSameFront += quick == kQuickFront ? same : 0;
-          return true;
-        }
-      }
-      side = ClassifyCross(p, e, f, ax, ay, bx, by, sides);
-    }
-    ++slowCount;
-    slowReal += real;
-    slowSame += same;
-    slowWeight += weight;
+    const int side = int32_t(i) == forced_ ? kBack
+                                           : SideForScore(p, p.Cross(ax, ay), p.Cross(bx, by),
+                                                          ax, ay, bx, by, polyLoop != 0, sides);
     if (side >= 0) {
-      if (noSplit && g.polyLoop[i] != 0 && g.seg[i] != forced &&
-          (sides[0] == 0 || sides[1] == 0)) {
-        addOnce(sides[0] == 0 && sides[1] == 0 ? colinearLoops_ : touchedLoops_, g.polyLoop[i]);
-      }
+      if (noSplit && polyLoop != 0 && (sides[0] == 0 || sides[1] == 0))
+        AddOnce(sides[0] == 0 && sides[1] == 0 ? colinearLoops_ : touchedLoops_, polyLoop);
       ++t.counts[side];
       t.real[side] += real;
       t.same[side] += same;
-      base += weight;
-      return true;
+      score += Weight(real);
+      continue;
     }
-
-    if (g.polyLoop[i] != 0) {
-      if (noSplit) return false;
+    if (polyLoop != 0) {
+      if (noSplit) return -1;
       polySplit = true;
     }
     const double fr = SplitFraction(p, ax, ay, bx, by);
     if (fr < 0.001 || fr > 0.999) {
-      const double px = ax + (bx - ax) * fr;
-      const double py = ay + (by - ay) * fr;
-      if ((std::fabs(px - ax) < 7 && std::fabs(py - ay) < 7) ||
-          (std::fabs(px - bx) < 7 && std::fabs(py - by) < 7))
-        return false;
-      // All weight before this seg, less that of the segs taken one by one.
-      const int64_t quick = int64_t(g.weightBefore[i]) - (slowWeight - weight);
-      const double gap = fr < 0.001 ? fr : 1 - fr;
-      const double running = double(base + quick);
-      const double lowered = running - std::trunc(1.0 / gap);
+      if (CutNearAnEnd(ax, ay, bx, by, fr)) return -1;
+      const double running = double(score);
+      const double lowered = running - CutPenalty(fr);
       // (A gap that rounding left at or below 0 lowers nothing.)
-      base = (lowered < 1 ? 1 : lowered < running ? int64_t(lowered) : base + quick) - quick;
+      if (lowered < 1)
+        score = 1;
+      else if (lowered < running)
+        score = int64_t(lowered);
     }
     for (int s = 0; s < 2; ++s) {
       ++t.counts[s];
       t.real[s] += real;
       t.same[s] += same;
     }
+  }
+  return FinishScore(partition, noSplit, t, score, polySplit);
+}
+
+bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, int64_t toBeat,
+                                    int64_t& result) {
+  const PartitionLine p(partition);
+  const size_t n = count_.size();
+  touchedLoops_.clear();
+  colinearLoops_.clear();
+
+  // The groups taken one at a time. The quick pairs add only their front
+  // counts; everything else about them is the set's total less these.
+  Tally t;
+  int64_t slowCount = 0, slowReal = 0, slowSame = 0, slowWeight = 0;
+  int64_t quickFront = 0, quickRealFront = 0, quickSameFront = 0;
+  // The starting score plus the weight of the slow groups left whole.
+  int64_t score = kStartScore;
+  double penalties = 0;
+  bool polySplit = false;
+
+  enum Outcome { kGoOn, kRejected, kNeedsOrder };
+  auto scoreOne = [&](size_t i, double e, double f) {
+    const double ax = ax_[i], ay = ay_[i], bx = bx_[i], by = by_[i];
+    const int64_t count = count_[i], real = real_[i], same = same_[i];
+    slowCount += count;
+    slowReal += real;
+    slowSame += same;
+    slowWeight += weight_[i];
+    int sides[2] = {1, 1};
+    const int side = SideForScore(p, e, f, ax, ay, bx, by, polyLoop_[i] != 0, sides);
+    if (side >= 0) {
+      if (noSplit && polyLoop_[i] != 0 && (sides[0] == 0 || sides[1] == 0))
+        AddOnce(sides[0] == 0 && sides[1] == 0 ? colinearLoops_ : touchedLoops_, polyLoop_[i]);
+      t.counts[side] += count;
+      t.real[side] += real;
+      t.same[side] += same;
+      score += weight_[i];
+      return kGoOn;
+    }
+    if (polyLoop_[i] != 0) {
+      if (noSplit) return kRejected;
+      polySplit = true;
+    }
+    const double fr = SplitFraction(p, ax, ay, bx, by);
+    if (fr < 0.001 || fr > 0.999) {
+      if (CutNearAnEnd(ax, ay, bx, by, fr)) return kRejected;
+      const double penalty = CutPenalty(fr);
+      if (penalty > 0) {
+        penalties += penalty * double(count);
+        if (!(penalties < kOrderFreePenalties)) return kNeedsOrder;
+      }
+    }
+    for (int s = 0; s < 2; ++s) {
+      t.counts[s] += count;
+      t.real[s] += real;
+      t.same[s] += same;
+    }
+    return kGoOn;
+  };
+  // A rejection does not depend on where in the set the seg lies.
+  auto stop = [&](Outcome outcome) {
+    if (outcome == kNeedsOrder) return false;
+    result = -1;
     return true;
   };
 
   size_t i = 0;
 #if defined(__SSE2__)
-  if (forced < 0) {
-    const double* __restrict ax = g.ax.data();
-    const double* __restrict ay = g.ay.data();
-    const double* __restrict bx = g.bx.data();
-    const double* __restrict by = g.by.data();
-    const double* __restrict realMask = g.realMask.data();
-    const double* __restrict sameMask = g.sameMask.data();
-    const double* __restrict testMask = g.testMask.data();
+  {
+    const double* __restrict ax = ax_.data();
+    const double* __restrict ay = ay_.data();
+    const double* __restrict bx = bx_.data();
+    const double* __restrict by = by_.data();
+    const int64_t* __restrict count = count_.data();
+    const int64_t* __restrict real = real_.data();
+    const int64_t* __restrict same = same_.data();
+    const double* __restrict testMask = testMask_.data();
     const __m128d px = _mm_set1_pd(p.x), py = _mm_set1_pd(p.y);
     const __m128d dx = _mm_set1_pd(p.dx), dy = _mm_set1_pd(p.dy);
     const __m128d far = _mm_set1_pd(p.farFromLine), nearFar = _mm_set1_pd(-p.farFromLine);
     const __m128d onLine = _mm_set1_pd(p.onLineSquare);
-    // Masks of all bits set count -1 each.
     __m128i front2 = _mm_setzero_si128(), realFront2 = front2, sameFront2 = front2;
     // Now and then: could the candidate still beat the best one so far? Each
     // seg still to come adds at most its weight and 2 to the result, and a
     // cut seg gives up its weight.
     const bool axis = partition.dx == 0 || partition.dy == 0;
-    const int64_t bonus = !axis ? 0 : g.anyLoop ? 8 * int64_t(n) : int64_t(n) / diagonalCost_;
-    const int64_t beyondBest = toBeat - g.totalWeight - bonus;
+    const int64_t bonus = !axis ? 0 : anyLoop_ ? 8 * segCount_ : segCount_ / diagonalCost_;
+    const int64_t beyondBest = toBeat - totalWeight_ - bonus;
     size_t nextCheck = toBeat > 0 ? 16 : n;
     for (; i + 1 < n; i += 2) {
       if (i >= nextCheck) [[unlikely]] {
         nextCheck += 16;
         int64_t lanes[2];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), front2);
-        const int64_t front = t.counts[0] + pairFront + lanes[0] + lanes[1];
-        const int64_t back = t.counts[1] + (int64_t(i) - slowCount) - (front - t.counts[0]);
-        const int64_t rest = int64_t(n - i);
-        if (base - slowWeight + 2 * (std::min(front, back) + rest) <= beyondBest) return 0;
+        const int64_t front = t.counts[0] + quickFront + lanes[0] + lanes[1];
+        const int64_t done = countBefore_[i];
+        const int64_t back = t.counts[1] + (done - slowCount) - (front - t.counts[0]);
+        const int64_t rest = segCount_ - done;
+        if (score - int64_t(penalties) - slowWeight + 2 * (std::min(front, back) + rest) <=
+            beyondBest) {
+          result = 0;
+          return true;
+        }
       }
       // The same operations as CrossValue, lane by lane.
       const __m128d e = _mm_sub_pd(_mm_mul_pd(_mm_sub_pd(py, _mm_loadu_pd(ay + i)), dx),
@@ -211,53 +330,49 @@ int64_t BspBuilder::ScorePartition(const Partition& partition, bool noSplit, int
                                       _mm_or_pd(_mm_cmplt_pd(f, nearFar), fOn));
       const __m128d quick = _mm_andnot_pd(_mm_loadu_pd(testMask + i), _mm_xor_pd(front, back));
       if (_mm_movemask_pd(quick) == 3) [[likely]] {
-        front2 = _mm_sub_epi64(front2, _mm_castpd_si128(front));
-        realFront2 = _mm_sub_epi64(
-            realFront2, _mm_castpd_si128(_mm_and_pd(front, _mm_loadu_pd(realMask + i))));
-        sameFront2 = _mm_sub_epi64(
-            sameFront2, _mm_castpd_si128(_mm_and_pd(front, _mm_loadu_pd(sameMask + i))));
+        const __m128i frontBits = _mm_castpd_si128(front);
+        auto lanesOf = [&](const int64_t* v) {
+          return _mm_and_si128(frontBits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)));
+        };
+        front2 = _mm_add_epi64(front2, lanesOf(count));
+        realFront2 = _mm_add_epi64(realFront2, lanesOf(real));
+        sameFront2 = _mm_add_epi64(sameFront2, lanesOf(same));
         continue;
       }
       double eLanes[2], fLanes[2];
       _mm_storeu_pd(eLanes, e);
       _mm_storeu_pd(fLanes, f);
-      if (!scoreOne(i, eLanes[0], fLanes[0]) || !scoreOne(i + 1, eLanes[1], fLanes[1])) return -1;
+      for (int lane = 0; lane < 2; ++lane) {
+        const Outcome outcome = scoreOne(i + size_t(lane), eLanes[lane], fLanes[lane]);
+        if (outcome != kGoOn) return stop(outcome);
+      }
     }
     int64_t lanes[3][2];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[0]), front2);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[1]), realFront2);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[2]), sameFront2);
-    pairFront += lanes[0][0] + lanes[0][1];
-    pairRealFront += lanes[1][0] + lanes[1][1];
-    pairSameFront += lanes[2][0] + lanes[2][1];
+    quickFront += lanes[0][0] + lanes[0][1];
+    quickRealFront += lanes[1][0] + lanes[1][1];
+    quickSameFront += lanes[2][0] + lanes[2][1];
   }
 #endif
   for (; i < n; ++i) {
-    if (!scoreOne(i, p.Cross(g.ax[i], g.ay[i]), p.Cross(g.bx[i], g.by[i]))) return -1;
+    const Outcome outcome = scoreOne(i, p.Cross(ax_[i], ay_[i]), p.Cross(bx_[i], by_[i]));
+    if (outcome != kGoOn) return stop(outcome);
   }
 
-  const int64_t quickFront = pairFront, quickRealFront = pairRealFront;
-  const int64_t quickSameFront = pairSameFront;
-  const int64_t quickCount = int64_t(n) - slowCount, quickReal = g.totalReal - slowReal;
-  const int64_t quickSame = g.totalSame - slowSame;
-  const int64_t counts[2] = {t.counts[0] + quickFront, t.counts[1] + quickCount - quickFront};
-  const int64_t real[2] = {t.real[0] + quickRealFront, t.real[1] + quickReal - quickRealFront};
-  const int64_t same[2] = {t.same[0] + quickSameFront, t.same[1] + quickSame - quickSameFront};
-  int64_t score = base + (g.totalWeight - slowWeight);
-
-  if (counts[0] == 0 || counts[1] == 0) return 0;
-  if (real[0] == 0 || real[1] == 0) return -1;
-  if (noSplit && (same[0] == real[0] || same[1] == real[1])) return -1;
-  if (colinearLoops_.empty() && !touchedLoops_.empty()) return -1;
-  for (int32_t loop : touchedLoops_) {
-    if (std::find(colinearLoops_.begin(), colinearLoops_.end(), loop) == colinearLoops_.end())
-      return -1;
-  }
-  if (partition.dx == 0 || partition.dy == 0) {
-    const int64_t segCount = int64_t(n);
-    score += polySplit ? 8 * segCount : segCount / diagonalCost_;
-  }
-  return counts[0] + counts[1] + score - std::abs(counts[0] - counts[1]);
+  const int64_t quickCount = segCount_ - slowCount, quickReal = totalReal_ - slowReal;
+  const int64_t quickSame = totalSame_ - slowSame;
+  Tally all;
+  all.counts[0] = t.counts[0] + quickFront;
+  all.counts[1] = t.counts[1] + quickCount - quickFront;
+  all.real[0] = t.real[0] + quickRealFront;
+  all.real[1] = t.real[1] + quickReal - quickRealFront;
+  all.same[0] = t.same[0] + quickSameFront;
+  all.same[1] = t.same[1] + quickSame - quickSameFront;
+  const int64_t finalScore = score - int64_t(penalties) + (totalWeight_ - slowWeight);
+  result = FinishScore(partition, noSplit, all, finalScore, polySplit);
+  return true;
 }
 
 }  // namespace brennic

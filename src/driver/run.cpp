@@ -67,33 +67,6 @@ void ProcessMap(WadReader& reader, WadWriter& writer, int marker, Settings& sett
   if (!settings.noTiming) std::printf("   %.3f seconds.\n", SecondsSince(mapStart));
 }
 
-// True when the map filter met a map (always without a filter).
-bool WalkDirectory(WadReader& reader, WadWriter& writer, Settings& settings) {
-  bool mapFound = false;
-  int i = 0;
-  while (i < reader.LumpCount()) {
-    const bool startsMap = reader.StartsMap(i);
-    if (startsMap && MapSelected(reader, i, settings)) {
-      ProcessMap(reader, writer, i, settings);
-      mapFound = true;
-      i = reader.EndOfMap(i);
-    } else if (!startsMap && settings.buildNodes && reader.StartsGLSet(i)) {
-      // Stale GL nodes of a map that is rebuilt are dropped.
-      if (GLSetSelected(reader, i, settings)) {
-        i = reader.EndOfGLSet(i);
-      } else {
-        writer.CopyEntry(reader, i);
-        ++i;
-      }
-    } else {
-      // Also the lumps of a map the filter leaves alone, one by one.
-      writer.CopyEntry(reader, i);
-      ++i;
-    }
-  }
-  return mapFound || !settings.mapFilter;
-}
-
 // The line on standard error that goes with a failure's fixed message.
 void PrintCause(const std::string& file, const std::string& cause) {
   if (file.empty())
@@ -162,6 +135,32 @@ void PrintFailure(const char* message) {
 }
 
 }  // namespace
+
+bool WalkDirectory(WadReader& reader, WadWriter& writer, Settings& settings) {
+  bool mapFound = false;
+  int i = 0;
+  while (i < reader.LumpCount()) {
+    const bool startsMap = reader.StartsMap(i);
+    if (startsMap && MapSelected(reader, i, settings)) {
+      ProcessMap(reader, writer, i, settings);
+      mapFound = true;
+      i = reader.EndOfMap(i);
+    } else if (!startsMap && settings.buildNodes && reader.StartsGLSet(i)) {
+      // Stale GL nodes of a map that is rebuilt are dropped.
+      if (GLSetSelected(reader, i, settings)) {
+        i = reader.EndOfGLSet(i);
+      } else {
+        writer.CopyEntry(reader, i);
+        ++i;
+      }
+    } else {
+      // Also the lumps of a map the filter leaves alone, one by one.
+      writer.CopyEntry(reader, i);
+      ++i;
+    }
+  }
+  return mapFound || !settings.mapFilter;
+}
 
 int RunBrennic(int argc, char** argv) {
   // Line by line, so that progress on stdout and messages on stderr keep

@@ -127,6 +127,10 @@ struct MapData {
   // Top-level pairs in reading order, also those between or after blocks.
   std::vector<UdmfPair> MapKeys;
   std::vector<UnknownUdmfBlock> UnknownBlocks;  // in reading order
+  // Namespace pairs met after the leading assignments. They change nothing
+  // read, so they are written after the blocks, where they change nothing
+  // read again.
+  std::vector<UdmfPair> LateNamespaceKeys;
   std::vector<PolySpot> PolySpawnSpots;
   std::vector<PolySpot> PolyAnchorSpots;
   // Filled by the lighting preparation before the bake.

@@ -376,7 +376,8 @@ void ReadOtherConstruct(MapData& map) {
   }
   SC_Rewind();
   if (pair) {
-    map.MapKeys.push_back(ReadAssignment());
+    const UdmfPair kept = ReadAssignment();
+    (Is(kept.key, "namespace") ? map.LateNamespaceKeys : map.MapKeys).push_back(kept);
     return;
   }
   SC_NextToken();

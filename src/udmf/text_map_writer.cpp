@@ -122,6 +122,7 @@ void WriteTextMap(const MapData& map, WadWriter& writer, const Settings& setting
     WriteKeyList(out, map.UnknownBlocks[i].keys);
     EndBlock(out);
   }
+  WriteKeyList(out, map.LateNamespaceKeys);
   out.Flush();
 }
 

@@ -4,9 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "wad/bytes.h"
 #include "wad/file_failure.h"
@@ -21,45 +23,60 @@ WadReader::WadReader(const std::string& fileName) : fileName_(fileName) {
   if (!file_) throw FileFailure("Could not open input file", fileName_, SystemErrorText(errno));
   struct stat st {};
   fileSize_ = fstat(fileno(file_), &st) == 0 ? int64_t(st.st_size) : 0;
+  // A directory opens for reading here, but is no file to read.
+  if (S_ISDIR(st.st_mode)) {
+    std::fclose(file_);
+    file_ = nullptr;
+    throw FileFailure("Could not open input file", fileName_, SystemErrorText(EISDIR));
+  }
   try {
-    uint8_t raw[12];
-    ReadExact(raw, sizeof raw);
-    std::memcpy(header_.identification, raw, 4);
-    header_.numLumps = ReadS32(raw + 4);
-    header_.directoryOffset = ReadS32(raw + 8);
-    if (std::memcmp(raw, "IWAD", 4) != 0 && std::memcmp(raw, "PWAD", 4) != 0)
-      throw FileFailure("Input file is not a wad", fileName_,
-                        "the file begins with neither \"IWAD\" nor \"PWAD\"");
-    if (header_.directoryOffset < 0 || fseeko(file_, header_.directoryOffset, SEEK_SET) != 0)
-      throw FileFailure("Could not read wad directory", fileName_,
-                        "the directory offset " + std::to_string(header_.directoryOffset) +
-                            " lies outside the file");
-    // A negative count is a directory that cannot be allocated.
-    if (header_.numLumps < 0)
-      throw FileOutOfMemory(fileName_, "the header gives a negative lump count (" +
-                                           std::to_string(header_.numLumps) + ")");
-    // A directory that would run past the end of the file cannot be read;
-    // say so before allocating room for an absurd lump count.
-    if (header_.numLumps > 0 &&
-        int64_t(header_.numLumps) * 16 > fileSize_ - header_.directoryOffset)
-      throw FileFailure(kReadFailure, fileName_,
-                        "the directory of " + std::to_string(header_.numLumps) +
-                            " lumps at offset " + std::to_string(header_.directoryOffset) +
-                            " runs past the end of the file (" + std::to_string(fileSize_) +
-                            " bytes)");
-    std::vector<uint8_t> raw_dir(size_t(header_.numLumps) * 16);
-    ReadExact(raw_dir.data(), raw_dir.size());
-    directory_.resize(size_t(header_.numLumps));
-    for (size_t i = 0; i < directory_.size(); ++i) {
-      const uint8_t* p = raw_dir.data() + i * 16;
-      directory_[i].offset = ReadS32(p);
-      directory_[i].size = ReadS32(p + 4);
-      std::memcpy(directory_[i].name, p + 8, 8);
-    }
+    ReadDirectory();
   } catch (...) {
     std::fclose(file_);
     file_ = nullptr;
     throw;
+  }
+}
+
+WadReader::WadReader(const uint8_t* data, size_t size, std::string name)
+    : fileName_(std::move(name)), memory_(data), fileSize_(int64_t(size)) {
+  ReadDirectory();
+}
+
+void WadReader::ReadDirectory() {
+  uint8_t raw[12];
+  ReadExact(raw, sizeof raw);
+  std::memcpy(header_.identification, raw, 4);
+  header_.numLumps = ReadS32(raw + 4);
+  header_.directoryOffset = ReadS32(raw + 8);
+  if (std::memcmp(raw, "IWAD", 4) != 0 && std::memcmp(raw, "PWAD", 4) != 0)
+    throw FileFailure("Input file is not a wad", fileName_,
+                      "the file begins with neither \"IWAD\" nor \"PWAD\"");
+  if (header_.directoryOffset < 0 || !SeekTo(header_.directoryOffset))
+    throw FileFailure("Could not read wad directory", fileName_,
+                      "the directory offset " + std::to_string(header_.directoryOffset) +
+                          " lies outside the file");
+  // A negative count is a directory that cannot be allocated.
+  if (header_.numLumps < 0)
+    throw FileOutOfMemory(fileName_, "the header gives a negative lump count (" +
+                                         std::to_string(header_.numLumps) + ")");
+  // A directory that would run past the end of the file cannot be read;
+  // say so before allocating room for an absurd lump count.
+  if (header_.numLumps > 0 &&
+      int64_t(header_.numLumps) * 16 > fileSize_ - header_.directoryOffset)
+    throw FileFailure(kReadFailure, fileName_,
+                      "the directory of " + std::to_string(header_.numLumps) +
+                          " lumps at offset " + std::to_string(header_.directoryOffset) +
+                          " runs past the end of the file (" + std::to_string(fileSize_) +
+                          " bytes)");
+  std::vector<uint8_t> raw_dir(size_t(header_.numLumps) * 16);
+  ReadExact(raw_dir.data(), raw_dir.size());
+  directory_.resize(size_t(header_.numLumps));
+  for (size_t i = 0; i < directory_.size(); ++i) {
+    const uint8_t* p = raw_dir.data() + i * 16;
+    directory_[i].offset = ReadS32(p);
+    directory_[i].size = ReadS32(p + 4);
+    std::memcpy(directory_[i].name, p + 8, 8);
   }
 }
 
@@ -152,8 +169,7 @@ void WadReader::SeekEntry(int i) {
   if (e.offset < 0)
     throw FileFailure(kSeekFailure, fileName_,
                       LumpText(i) + " has a negative offset (" + std::to_string(e.offset) + ")");
-  if (fseeko(file_, e.offset, SEEK_SET) != 0)
-    throw FileFailure(kSeekFailure, fileName_, SystemErrorText(errno));
+  if (!SeekTo(e.offset)) throw FileFailure(kSeekFailure, fileName_, SystemErrorText(errno));
   // Lump data that do not lie inside the file cannot be read; checking here
   // keeps a corrupt size from becoming an absurd allocation. An empty lump
   // reads nothing, wherever its offset points.
@@ -167,12 +183,30 @@ void WadReader::SeekEntry(int i) {
                           std::to_string(fileSize_) + " bytes)");
 }
 
+bool WadReader::SeekTo(int64_t offset) {
+  if (file_) return fseeko(file_, off_t(offset), SEEK_SET) == 0;
+  memoryPosition_ = offset;
+  return true;
+}
+
+int64_t WadReader::Tell() const { return file_ ? int64_t(ftello(file_)) : memoryPosition_; }
+
+size_t WadReader::ReadSome(void* buffer, size_t n) {
+  if (file_) return std::fread(buffer, 1, n, file_);
+  const int64_t left = std::max<int64_t>(0, fileSize_ - memoryPosition_);
+  const size_t got = std::min<size_t>(n, size_t(left));
+  if (got > 0) std::memcpy(buffer, memory_ + memoryPosition_, got);
+  memoryPosition_ += int64_t(got);
+  return got;
+}
+
+bool WadReader::ReadError() const { return file_ && std::ferror(file_); }
+
 void WadReader::ReadExact(void* buffer, size_t n) {
   if (n == 0) return;
-  const int64_t at = ftello(file_);
-  if (std::fread(buffer, 1, n, file_) == n) return;
-  if (std::ferror(file_))
-    throw FileFailure(kReadFailure, fileName_, SystemErrorText(errno));
+  const int64_t at = Tell();
+  if (ReadSome(buffer, n) == n) return;
+  if (ReadError()) throw FileFailure(kReadFailure, fileName_, SystemErrorText(errno));
   throw FileFailure(kReadFailure, fileName_,
                     std::to_string(n) + " bytes at offset " + std::to_string(at) +
                         " run past the end of the file (" + std::to_string(fileSize_) +

@@ -14,6 +14,10 @@ namespace brennic {
 class WadReader {
  public:
   explicit WadReader(const std::string& fileName);
+  // Reads an archive held in memory, which the caller keeps alive and
+  // unchanged while the reader lives; `name` names it in failure details.
+  // Reads and seeks behave as on a file of those bytes.
+  WadReader(const uint8_t* data, size_t size, std::string name);
   ~WadReader();
   WadReader(const WadReader&) = delete;
   WadReader& operator=(const WadReader&) = delete;
@@ -45,12 +49,21 @@ class WadReader {
   bool NameIs(int i, const char* name) const;
   // "lump 7 (DEMO1)", for failure details.
   std::string LumpText(int i) const;
+  // Header and directory, once the input is open.
+  void ReadDirectory();
+  // The input's file operations, on the file or on the bytes in memory.
+  bool SeekTo(int64_t offset);
+  int64_t Tell() const;
+  size_t ReadSome(void* buffer, size_t n);
+  bool ReadError() const;
 
   std::string fileName_;
 
   WadHeader header_{};
   std::vector<LumpEntry> directory_;
   std::FILE* file_ = nullptr;
+  const uint8_t* memory_ = nullptr;  // instead of file_
+  int64_t memoryPosition_ = 0;
   int64_t fileSize_ = 0;
 };
 

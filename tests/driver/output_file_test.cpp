@@ -99,19 +99,40 @@ Bytes LumpPastTheEndInSecondMap() {
   return wad;
 }
 
+// The size of the output file that a run of `input` writes up to the
+// middle of the second map's lumps.
+uint64_t SizeInsideTheSecondMap(const Bytes& input) {
+  TempDir dir;
+  WriteFile(dir.File("in.wad"), input);
+  EXPECT_EQ(RunProgram({"-t", "-o", "out.wad", "in.wad"}, dir.path()).status, 0);
+  const Bytes out = ReadFile(dir.File("out.wad"));
+  const ReadWad wad = ParseWad(out);
+  const uint32_t directory = ReadU32(out.data() + 8);
+  auto offset = [&](const std::string& name) {
+    return ReadU32(out.data() + directory + 16 * uint32_t(wad.Find(name)));
+  };
+  return (uint64_t(offset("MAP02")) + offset("MAP03")) / 2;
+}
+
 // Whatever the final name held before a failed run, it holds afterwards,
 // and the directory holds nothing new.
 TEST(OutputFile, FailedRunLeavesTheFinalNameAsItWas) {
+  const Bytes threeMaps = WadBuilder().Add(RoomMap("MAP01", 256)).Add(RoomMap("MAP02", 384))
+                              .Add(RoomMap("MAP03", 512)).Build();
   const struct {
     const char* what;
     Bytes input;
     int status;
     std::string out;
+    uint64_t fileSize;  // the disk is full past this size of a file
   } inputs[] = {
       {"script error in the second map", ScriptErrorInSecondMap(), 1,
-       "----MAP02----\nScript error, line 3:\nExpected ';', got '}'.\n"},
+       "----MAP02----\nScript error, line 3:\nExpected ';', got '}'.\n", 0},
       {"lump past the end in the second map", LumpPastTheEndInSecondMap(), 20,
-       "----MAP02----\nFailed to read\n"},
+       "----MAP02----\nFailed to read\n", 0},
+      // (Reported where the buffered write reaches the file.)
+      {"disk full in the second map", threeMaps, 20, kWriteFailure,
+       SizeInsideTheSecondMap(threeMaps)},
   };
   enum Final { kNew, kPreviousOutput, kInput };
   for (const auto& input : inputs) {
@@ -132,9 +153,13 @@ TEST(OutputFile, FailedRunLeavesTheFinalNameAsItWas) {
                                           : std::nullopt;
       const auto entriesBefore = DirectoryEntries(dir.path());
 
-      ProgramResult r = RunProgram({"-t", "-o", finalName, "in.wad"}, dir.path());
+      ProgramResult r =
+          RunProgram({"-t", "-o", finalName, "in.wad"}, dir.path(), {.fileSize = input.fileSize});
       EXPECT_EQ(r.status, input.status);
       EXPECT_TRUE(EndsWith(r.out, input.out)) << r.out;
+      if (input.fileSize > 0) {
+        EXPECT_EQ(LastLine(r.err), "brennic: " + TemporaryName(finalName) + ": File too large");
+      }
       EXPECT_EQ(DirectoryEntries(dir.path()), entriesBefore) << "no temporary file left";
       if (before) {
         EXPECT_EQ(ReadFile(dir.File(finalName)), *before);
@@ -143,6 +168,41 @@ TEST(OutputFile, FailedRunLeavesTheFinalNameAsItWas) {
       }
       EXPECT_EQ(ReadFile(dir.File("in.wad")), input.input);
     }
+  }
+}
+
+// A directory the program may not write to: no temporary file can be made
+// beside the final name, so the run fails before it reads a map, and every
+// file keeps its bytes, an existing writable output included.
+TEST(OutputFile, ReadOnlyDirectoryFailsAtTheStart) {
+  TempDir dir;
+  fs::create_directory(dir.File("ro"));
+  TwoMapWad().WriteTo(dir.File("ro/in.wad"));
+  WriteFile(dir.File("ro/out.wad"), Text("previous output"));
+  TwoMapWad().WriteTo(dir.File("in.wad"));
+  ASSERT_EQ(chmod(dir.File("ro").c_str(), 0555), 0);
+  struct Unlock {
+    std::string path;
+    ~Unlock() { chmod(path.c_str(), 0755); }
+  } unlock{dir.File("ro")};
+  const Bytes input = ReadFile(dir.File("ro/in.wad"));
+  const struct {
+    std::vector<std::string> args;
+    const char* temporary;
+  } cases[] = {
+      {{"-o", "ro/new.wad", "in.wad"}, "ro/new.daw"},
+      {{"-o", "ro/out.wad", "in.wad"}, "ro/out.daw"},
+      {{"-o", "ro/in.wad", "ro/in.wad"}, "ro/in.daw"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    ProgramResult r = RunProgram(c.args, dir.path(), {.obeyPermissions = true});
+    EXPECT_EQ(r.status, 20);
+    EXPECT_EQ(r.out, "Could not open output file\n");
+    EXPECT_EQ(r.err, "brennic: " + std::string(c.temporary) + ": Permission denied\n");
+    EXPECT_EQ(DirectoryEntries(dir.File("ro")), (std::vector<std::string>{"in.wad", "out.wad"}));
+    EXPECT_EQ(ReadFile(dir.File("ro/out.wad")), Text("previous output"));
+    EXPECT_EQ(ReadFile(dir.File("ro/in.wad")), input);
   }
 }
 

@@ -264,6 +264,8 @@ TEST(Run, FailuresLeaveTheInputAlone) {
   } cases[] = {
       {"missing input", {}, {"-o", "out.wad", "in.wad"}, "Could not open input file\n",
        "brennic: in.wad: No such file or directory"},
+      {"input is a directory", {}, {"-o", "out.wad", "sub"}, "Could not open input file\n",
+       "brennic: sub: Is a directory"},
       {"not a WAD", Text("PK\3\4 a zip archive"), {"-o", "out.wad", "in.wad"},
        "Input file is not a wad\n",
        "brennic: in.wad: the file begins with neither \"IWAD\" nor \"PWAD\""},

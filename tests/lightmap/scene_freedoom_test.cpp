@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/map_processor.h"
+#include "lightmap/texel_layout.h"
 #include "support/lit_map.h"
 #include "support/run_program.h"
 #include "support/udmf_builder.h"
@@ -85,9 +86,12 @@ void CheckScene(const std::string& name, const MapData& map) {
   EXPECT_EQ(ConsoleCount(lit.out, "Surfaces total: "), expected.sides + expected.leaves);
 
   int kinds[6] = {};
-  int badNormals = 0, badVertices = 0;
+  int badNormals = 0, badVertices = 0, badTexels = 0;
   size_t vertices = 0;
   for (const auto& s : scene.surfaces) {
+    Surface laidOut = *s;
+    LayoutSurface(laidOut, 8, 1024, 1024);
+    if (!TexelGridIsFinite(laidOut)) ++badTexels;
     ++kinds[int(s->kind)];
     float length = std::sqrt(LengthSquared(s->Normal()));
     if (!std::isfinite(length) || !std::isfinite(s->plane.d) || std::fabs(length - 1) > 2e-3f)
@@ -98,6 +102,7 @@ void CheckScene(const std::string& name, const MapData& map) {
   }
   EXPECT_EQ(badNormals, 0);
   EXPECT_EQ(badVertices, 0);
+  EXPECT_EQ(badTexels, 0);
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(kinds[k], expected.kinds[k]) << "kind " << k;
   EXPECT_EQ(scene.meshVertices.size(), vertices);
   EXPECT_EQ(scene.triangleIndices.size(), 3 * scene.triangleSurface.size());

@@ -11,6 +11,7 @@
 
 #include "lightmap/map_lookups.h"
 #include "lightmap/scene_mesh.h"
+#include "lightmap/texel_layout.h"
 #include "support/fixture_map.h"
 #include "support/lit_map.h"
 #include "support/map_builder.h"
@@ -277,6 +278,9 @@ TEST(SceneMesh, SlopeMeetingAFlatFloorKeepsItsTriangularWall) {
   EXPECT_TRUE(std::isfinite(wall.plane.d));
   EXPECT_NEAR(wall.plane.d, -256, 256 * kNormalTolerance);
   ExpectConsistent(wall);
+  Surface laidOut = wall;
+  LayoutSurface(laidOut, 8, 1024, 1024);
+  EXPECT_TRUE(TexelGridIsFinite(laidOut));
 
   const SceneMesh& scene = *s.scene.scene;
   int number = -1;

@@ -82,6 +82,10 @@ TEST(WriteMapFreedoom, Freedoom2DecodesBackToItsRecords) {
     WadReader reader(path);
     WadWriter writer(dir.File("out.wad"), reader.HasIwadHeader());
     Settings settings;
+    // The bake only has to run here; the coarsest one keeps the test quick.
+    Settings quickBake = settings;
+    quickBake.lightmapSampleSize = 128;
+    quickBake.lightmapSize = 1;
     StdoutCapture capture;
     for (int i = 0; i < reader.LumpCount();) {
       if (!reader.StartsMap(i)) {
@@ -93,7 +97,7 @@ TEST(WriteMapFreedoom, Freedoom2DecodesBackToItsRecords) {
       MapProcessor processor(reader, i);
       processor.LoadMap(settings);
       processor.RunNodeStep(settings);
-      processor.RunLightmapStep(settings);
+      processor.RunLightmapStep(quickBake);
       processor.WriteMap(writer, settings);
       maps.push_back({i, reader.EndOfMap(i), first, writer.Directory().size(),
                       std::move(processor.Map)});

@@ -1,5 +1,7 @@
 #include "support/lit_map.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -109,6 +111,12 @@ LitScene BuildScene(const MapData& map) {
   StdoutCapture capture;
   std::unique_ptr<SceneMesh> scene = BuildSceneMesh(map);
   return {std::move(scene), capture.Take()};
+}
+
+bool TexelGridIsFinite(const Surface& s) {
+  auto finite = [](Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  return s.texelWidth > 0 && s.texelHeight > 0 && finite(s.worldOrigin) && finite(s.stepU) &&
+         finite(s.stepV) && finite(s.projU) && finite(s.projV);
 }
 
 int ConsoleCount(const std::string& out, const std::string& label) {

@@ -64,6 +64,10 @@ struct LitScene {
 // BuildSceneMesh on a lit map, its console lines captured.
 LitScene BuildScene(const MapData& map);
 
+// Whether a laid-out surface's texel grid has positive sizes and finite
+// origin, steps and projections.
+bool TexelGridIsFinite(const Surface& surface);
+
 // The number in the console line that starts with `label` (such as
 // "Side surfaces: "), -1 when no line has it.
 int ConsoleCount(const std::string& out, const std::string& label);

@@ -1,7 +1,7 @@
 // The whole program on an archive, and what it wrote read back per map with
-// the core decoders: the map's records (binary lumps or TEXTMAP) and its GL
-// tree (the stream in SSECTORS or ZNODES, or the GL_ lumps after the map).
-// Real-map tests check the decoded output, never the builder's memory.
+// the core decoders: the map's records (binary lumps or TEXTMAP), its GL tree
+// (the stream in SSECTORS or ZNODES, or the GL_ lumps after the map) and its
+// LIGHTMAP. Real-map tests check the decoded output, never the builder's memory.
 #pragma once
 
 #include <string>
@@ -9,26 +9,15 @@
 
 #include "map/map_data.h"
 #include "output/gl_tree_decoder.h"
+#include "output/output_map_decoder.h"
 #include "support/node_checks.h"
 #include "support/run_program.h"
 
 namespace brennic::test {
 
-struct OutputMap {
-  std::string name;      // the marker's
-  bool textMap = false;  // a UDMF map: records from TEXTMAP, tree from ZNODES
-  // VertexList, LineList, SideList, SectorList and ThingList as written.
-  MapData records;
-  // Where the tree came from: "SSECTORS", "ZNODES" or "GL lumps"; empty when
-  // the map holds none.
-  std::string treeSource;
-  DecodedGLTree tree;
-  std::vector<uint8_t> blockmap;  // the written BLOCKMAP lump (binary maps)
-  std::string decodeError;  // what a decoder raised; the tree is then empty
-};
-
-// Every map of the archive at `path`, in directory order.
-std::vector<OutputMap> DecodeOutputMaps(const std::string& path);
+// What the core decoder reads back per map; DecodeOutputMaps gives every
+// map of an archive.
+using OutputMap = DecodedOutputMap;
 
 struct PipelineRun {
   ProgramResult program;

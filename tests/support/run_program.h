@@ -1,6 +1,7 @@
-// Runs the built brennic executable and captures what it prints.
+// Runs the built executables and captures what they print.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,21 @@ std::string WithoutBakeLines(const std::string& out);
 // added to the environment (an empty value still sets the variable).
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd = ".",
                          const std::map<std::string, std::string>& env = {});
+// The same with another built program, such as brennic-view.
+ProgramResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
+                            const std::string& cwd = ".",
+                            const std::map<std::string, std::string>& env = {});
+
+// Conditions the program runs under, for failure injection.
+struct ProgramLimits {
+  // Writes past this many bytes of any one file fail (as on a full disk)
+  // instead of stopping the process; 0 for no limit.
+  uint64_t fileSize = 0;
+  // Permission bits hold for the program even when the tests run as root.
+  bool obeyPermissions = false;
+};
+ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd,
+                         const ProgramLimits& limits);
 
 // A fresh directory under the system's temporary folder, removed with the object.
 class TempDir {

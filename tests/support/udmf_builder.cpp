@@ -329,6 +329,7 @@ static bool SamePlane(const Plane& a, const Plane& b) { return std::memcmp(&a, &
 
 void ExpectSameTextMaps(const MapData& e, const MapData& a) {
   EXPECT_EQ(PairTexts(e.MapKeys), PairTexts(a.MapKeys));
+  EXPECT_EQ(PairTexts(e.LateNamespaceKeys), PairTexts(a.LateNamespaceKeys));
   ASSERT_EQ(e.UnknownBlocks.size(), a.UnknownBlocks.size());
   for (size_t i = 0; i < e.UnknownBlocks.size(); ++i) {
     EXPECT_EQ(e.UnknownBlocks[i].name, a.UnknownBlocks[i].name);

@@ -213,10 +213,11 @@ TEST(TextMapReader, SnippetTable) {
          ASSERT_EQ(m.ThingList.size(), 1u);
          EXPECT_EQ(m.ThingList[0].type, 7);
          EXPECT_EQ(m.SectorList.size(), 1u);
-         // A namespace after the blocks is kept but changes nothing read; a
-         // pair inside braces without a name is kept as a top-level pair.
-         EXPECT_EQ(Texts(m.MapKeys),
-                   (Pairs{{"late", "2"}, {"namespace", "\"hexen\""}, {"c", "3"}}));
+         // A namespace after the blocks is kept apart and changes nothing
+         // read; a pair inside braces without a name is kept as a top-level
+         // pair.
+         EXPECT_EQ(Texts(m.MapKeys), (Pairs{{"late", "2"}, {"c", "3"}}));
+         EXPECT_EQ(Texts(m.LateNamespaceKeys), (Pairs{{"namespace", "\"hexen\""}}));
          EXPECT_FALSE(m.HexenSpecials);
          EXPECT_EQ(m.LineList.at(0).special, 0);
          // wrap holds a block, not pairs: walked over, its thing read.

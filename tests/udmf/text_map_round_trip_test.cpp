@@ -56,6 +56,18 @@ TEST(TextMapRoundTrip, TwoNamespaceKeysKeepBoth) {
   ExpectRoundTrip(b.Text());
 }
 
+// Found by fuzzing: a word before the namespace ends the leading pairs, so
+// the namespace that follows changes nothing; written back among the
+// leading pairs it made the map a Hexen one, and the line's id an id.
+TEST(TextMapRoundTrip, NamespaceAfterAWordChangesNothingReadAgain) {
+  const std::string text = "G\nnamespace=\"Hexen\";vertex{}\rlinedef{id=1;}sector{}sidedef{}";
+  MapData map = ReadUdmfMap(text);
+  EXPECT_FALSE(map.HexenSpecials);
+  EXPECT_TRUE(map.LineList.at(0).ids.empty());
+  ExpectRoundTrip(text);
+  EXPECT_FALSE(ReadUdmfMap(WriteUdmfText(map)).HexenSpecials);
+}
+
 // As after pruning: an unused side and an unused sector, both in front of
 // the used ones, dropped and the references renumbered. The written text
 // carries the new numbers and all the rest.

@@ -8,6 +8,7 @@
 #include "support/run_program.h"
 #include "support/wad_builder.h"
 #include "wad/bytes.h"
+#include "wad/file_failure.h"
 #include "wad/wad_reader.h"
 
 namespace brennic::test {
@@ -20,6 +21,20 @@ std::string ErrorOpening(const std::string& path) {
     return e.what();
   } catch (const std::bad_alloc&) {
     return "out of memory";
+  }
+  return "opened";
+}
+
+// The message and the cause of the failure a reader raises, or "opened".
+template <class Open>
+std::string OutcomeWithCause(Open open) {
+  try {
+    WadReader reader = open();
+    (void)reader;
+  } catch (const FileFailure& e) {
+    return std::string(e.what()) + " | " + e.file + " | " + e.cause;
+  } catch (const FileOutOfMemory& e) {
+    return "out of memory | " + e.file + " | " + e.cause;
   }
   return "opened";
 }
@@ -71,6 +86,10 @@ TEST(WadReader, OpeningFailures) {
     SCOPED_TRACE(c.what);
     WriteFile(dir.File("in.wad"), c.bytes);
     EXPECT_EQ(ErrorOpening(dir.File("in.wad")), c.message);
+    // The same bytes in memory fail alike, for the same cause.
+    const std::string path = dir.File("in.wad");
+    EXPECT_EQ(OutcomeWithCause([&] { return WadReader(c.bytes.data(), c.bytes.size(), path); }),
+              OutcomeWithCause([&] { return WadReader(path); }));
   }
   EXPECT_EQ(ErrorOpening(dir.File("missing.wad")), "Could not open input file");
 }
@@ -213,14 +232,36 @@ TEST(WadReader, LumpReadsStayInsideTheFile) {
   PutU32(entry(4), uint32_t(wad.size()) + 1000);    // empty lump pointing anywhere
   WriteFile(dir.File("r.wad"), wad);
 
-  WadReader reader(dir.File("r.wad"));
-  EXPECT_EQ(reader.ReadLump(0), (Bytes{1, 2, 3}));
-  EXPECT_EQ(ErrorReading(reader, 1), "Failed to read");
-  EXPECT_EQ(ErrorReading(reader, 2), "Failed to read");
-  EXPECT_EQ(ErrorReading(reader, 3), "Failed to seek");
-  EXPECT_EQ(ErrorReading(reader, 4), "read");
-  EXPECT_EQ(ErrorReading(reader, 5), "Failed to seek");
-  EXPECT_EQ(ErrorReading(reader, -1), "Failed to seek");
+  WadReader fromFile(dir.File("r.wad"));
+  WadReader fromMemory(wad.data(), wad.size(), "r.wad");
+  for (WadReader* reader : {&fromFile, &fromMemory}) {
+    SCOPED_TRACE(reader == &fromFile ? "file" : "memory");
+    EXPECT_EQ(reader->ReadLump(0), (Bytes{1, 2, 3}));
+    EXPECT_EQ(ErrorReading(*reader, 1), "Failed to read");
+    EXPECT_EQ(ErrorReading(*reader, 2), "Failed to read");
+    EXPECT_EQ(ErrorReading(*reader, 3), "Failed to seek");
+    EXPECT_EQ(ErrorReading(*reader, 4), "read");
+    EXPECT_EQ(ErrorReading(*reader, 5), "Failed to seek");
+    EXPECT_EQ(ErrorReading(*reader, -1), "Failed to seek");
+    // Reads go on where the last one stopped.
+    reader->SeekEntry(0);
+    uint8_t first = 0, second[2] = {};
+    reader->ReadExact(&first, 1);
+    reader->ReadExact(second, 2);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second[1], 3);
+    // A read left short by the end of the data says where it stopped.
+    reader->SeekEntry(0);
+    Bytes buffer(wad.size());
+    try {
+      reader->ReadExact(buffer.data(), buffer.size());
+      ADD_FAILURE() << "read past the end";
+    } catch (const FileFailure& e) {
+      EXPECT_EQ(e.cause, std::to_string(wad.size()) + " bytes at offset 12 run past the end of "
+                         "the file (" + std::to_string(wad.size()) + " bytes)");
+    }
+    EXPECT_EQ(reader->ReadLump(0), (Bytes{1, 2, 3})) << "reads go on after a failed one";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+
+#include "blockmap/blockmap_decoder.h"
+#include "driver/run.h"
+#include "map/binary_map.h"
+#include "output/gl_lumps_decoder.h"
+#include "output/gl_node_stream_decoder.h"
+#include "udmf/text_map.h"
+#include "udmf/key_string_pool.h"
+#include "udmf/script_error.h"
+#include "wad/bytes.h"
+#include "wad/file_failure.h"
+#include "wad/wad_reader.h"
+#include "wad/wad_writer.h"
+
+namespace brennic::fuzz {
+namespace {
+
+ssize_t WriteMemory(void* cookie, const char* data, size_t size) {
+  auto* file = static_cast<MemoryFile*>(cookie);
+  if (file->bytes.size() < file->position + size) file->bytes.resize(file->position + size);
+  std::memcpy(file->bytes.data() + file->position, data, size);
+  file->position += size;
+  return ssize_t(size);
+}
+
+int SeekMemory(void* cookie, off64_t* offset, int whence) {
+  auto* file = static_cast<MemoryFile*>(cookie);
+  const int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? int64_t(file->position)
+                                            : int64_t(file->bytes.size());
+  if (base + *offset < 0) return -1;
+  file->position = size_t(base + *offset);
+  *offset = off64_t(file->position);
+  return 0;
+}
+
+// The runtime errors the program raises itself, beside the file failures.
+bool OwnFailure(std::string_view message) {
+  for (std::string_view own : {"Error deflating data.", "Could not initialize deflate buffer.",
+                               "Invalid vertex data.", "Lightmap allocation failed",
+                               "Lightmap too large"})
+    if (message.substr(0, own.size()) == own) return true;
+  return false;
+}
+
+}  // namespace
+
+std::FILE* OpenMemory(MemoryFile& file) {
+  cookie_io_functions_t io{};
+  io.write = WriteMemory;
+  io.seek = SeekMemory;
+  std::FILE* stream = fopencookie(&file, "wb", io);
+  Require(stream != nullptr, "fopencookie");
+  return stream;
+}
+
+void Require(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+Bytes BuildArchive(const std::vector<NamedLump>& lumps) {
+  ByteSink out;
+  out.Bytes("PWAD", 4).U32(uint32_t(lumps.size())).U32(0);
+  std::vector<uint32_t> offsets;
+  for (const auto& [name, data] : lumps) {
+    offsets.push_back(uint32_t(out.bytes.size()));
+    out.Bytes(data.data(), data.size());
+  }
+  PutU32(out.bytes.data() + 8, uint32_t(out.bytes.size()));
+  for (size_t i = 0; i < lumps.size(); ++i) {
+    char name[8] = {};
+    std::memcpy(name, lumps[i].first.data(), std::min<size_t>(8, lumps[i].first.size()));
+    out.U32(offsets[i]).U32(uint32_t(lumps[i].second.size())).Bytes(name, 8);
+  }
+  return out.bytes;
+}
+
+Settings FuzzSettings(uint8_t mode) {
+  Settings s;
+  switch (mode & 3) {
+    case 1:  // -X
+      s.compressNodes = false;
+      break;
+    case 2:  // -Z
+      s.extendedGLNodes = false;
+      break;
+    case 3:  // -Z -5
+      s.extendedGLNodes = false;
+      s.glV5 = true;
+      break;
+    default:
+      break;
+  }
+  s.noPrune = mode & 4;
+  s.writeComments = mode & 8;
+  s.rejectMode = (mode >> 4) & 3;
+  s.blockmapMode = (mode >> 6) & 1;
+  s.noTiming = true;
+  s.threadCount = 1;
+  s.lightmapSampleSize = 128;
+  s.lightmapSize = 128;
+  return s;
+}
+
+std::optional<Bytes> RunArchive(const uint8_t* data, size_t size, Settings settings) {
+  MemoryFile output;
+  try {
+    WadReader reader(data, size, "fuzz.wad");
+    WadWriter writer(OpenMemory(output), "out.wad", reader.HasIwadHeader());
+    WalkDirectory(reader, writer, settings);
+    writer.Finish();
+  } catch (const ScriptError&) {
+    return std::nullopt;
+  } catch (const FileFailure&) {
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  } catch (const std::runtime_error& e) {
+    if (!OwnFailure(e.what())) throw;
+    return std::nullopt;
+  }
+  CheckArchive(output.bytes);
+  return output.bytes;
+}
+
+void CheckArchive(const Bytes& bytes) {
+  try {
+    WadReader reader(bytes.data(), bytes.size(), "out.wad");
+    for (int i = 0; i < reader.LumpCount(); ++i) reader.ReadLump(i);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "the output does not read back: %s\n", e.what());
+    std::abort();
+  }
+}
+
+namespace {
+
+int FindLump(const WadReader& reader, const char* name, int first, int end) {
+  for (int i = first; i < end && i < reader.LumpCount(); ++i)
+    if (LumpNamesEqual(reader.EntryName(i), name)) return i;
+  return -1;
+}
+
+void CheckWrittenMap(WadReader& reader, int marker) {
+  const int end = reader.EndOfMap(marker);
+  if (reader.StartsUdmfMap(marker)) {
+    MapData map;
+    ReadTextMap(map, reader, marker);
+    const int znodes = FindLump(reader, "ZNODES", marker + 1, end);
+    if (znodes >= 0) DecodeGLNodeStream(reader.ReadLump(znodes), map.VertexList);
+    return;
+  }
+  const int vertexLump = reader.LocateMapLump("VERTEXES", marker);
+  if (vertexLump < 0) return;  // an incomplete map copied through
+  const Bytes vertexes = reader.ReadLump(vertexLump);
+  const std::vector<Vertex> vertices = DecodeVertexes(vertexes.data(), vertexes.size());
+  const int ssectors = reader.LocateMapLump("SSECTORS", marker);
+  if (ssectors >= 0 && reader.Entry(ssectors).size > 0) {
+    DecodeGLNodeStream(reader.ReadLump(ssectors), vertices);
+  } else if (reader.StartsGLSet(end)) {
+    const Bytes vert = reader.ReadLump(end + 1), segs = reader.ReadLump(end + 2),
+                ssect = reader.ReadLump(end + 3), nodes = reader.ReadLump(end + 4);
+    DecodeGLLumps({vert, segs, ssect, nodes}, vertices);
+  }
+  const int blockmap = reader.LocateMapLump("BLOCKMAP", marker);
+  if (blockmap >= 0 && reader.Entry(blockmap).size < 65536 * 2) {
+    const Bytes words = reader.ReadLump(blockmap);
+    DecodeBlockmap(words.data(), words.size());
+  }
+}
+
+}  // namespace
+
+void CheckWrittenMaps(const Bytes& bytes) {
+  try {
+    WadReader reader(bytes.data(), bytes.size(), "out.wad");
+    for (int i = 0; i < reader.LumpCount(); ++i) {
+      if (!reader.StartsMap(i)) continue;
+      CheckWrittenMap(reader, i);
+      i = reader.EndOfMap(i) - 1;
+    }
+  } catch (const ScriptError& e) {
+    std::fprintf(stderr, "a written TEXTMAP does not read back: %s\n", e.what());
+    std::abort();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "a written map does not decode: %s\n", e.what());
+    std::abort();
+  }
+  ForgetKeyTexts();
+}
+
+void ForgetKeyTexts() { KeyPool() = KeyStringPool(); }
+
+}  // namespace brennic::fuzz

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang's libFuzzer with AddressSanitizer and
+# UBSan) and runs each for the given number of seconds, side by side:
+#   fuzz/run.sh [SECONDS] [TARGET...]     (default 60 s; targets: wad,
+#                                          binary_map, udmf_map, script)
+# The corpora grow in build/fuzz/corpus/<target>, seeded from the test
+# fixtures; a crash, leak or sanitizer report is kept in
+# build/fuzz/artifacts/<target>/ and the script exits 1. Each target's last
+# line (runs, coverage) is printed at the end.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build/fuzz"
+seconds="${1:-60}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(wad binary_map udmf_map script)
+
+"$root/scripts/ensure-packages.sh" cmake clang libclang-rt-dev make libgtest-dev zlib1g-dev freedoom freedm
+
+log="$build/build.log"
+mkdir -p "$build"
+if ! { CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         -DBRENNIC_FUZZ=ON -DBRENNIC_TESTS=OFF -DBRENNIC_BENCH=OFF &&
+       cmake --build "$build" -j "${JOBS:-4}" --target make_fuzz_seeds \
+         "${targets[@]/#/fuzz_}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "fuzz build failed (log: $log)" >&2
+  exit 1
+fi
+
+"$build/fuzz/make_fuzz_seeds" "$build/seeds"
+# Allocations the program asks for in earnest fail as they would in a
+# release build (an out-of-memory failure), instead of ending the run.
+export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+pids=()
+for t in "${targets[@]}"; do
+  mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
+  cp -n "$build/seeds/$t"/* "$build/corpus/$t/" 2>/dev/null || true
+  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
+    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" \
+    "$build/corpus/$t" >"$build/$t.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for k in "${!targets[@]}"; do
+  t=${targets[$k]}
+  if wait "${pids[$k]}"; then
+    echo "$t: $(grep -E '^#[0-9]+.*DONE' "$build/$t.log" | tail -1)"
+  else
+    status=1
+    echo "$t: FAILED, see $build/$t.log and $build/artifacts/$t/" >&2
+    grep -E 'ERROR|SUMMARY|check failed|does not' "$build/$t.log" | head -5 >&2 || true
+  fi
+done
+exit $status

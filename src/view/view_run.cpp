@@ -1,0 +1,206 @@
+// Options, then one map after another: decode, draw, write, summarise. A
+// map that cannot be decoded is reported and the others are still drawn.
+#include "view/view_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <new>
+
+#include "output/output_map_decoder.h"
+#include "view/floor_view.h"
+#include "view/map_frame.h"
+#include "view/map_summary.h"
+#include "view/png_file.h"
+#include "view/subsector_drawing.h"
+#include "view/tone_map.h"
+#include "wad/file_failure.h"
+#include "wad/wad_reader.h"
+
+namespace brennic {
+namespace {
+
+constexpr const char* kUsage = "Usage: brennic-view OUT.wad [--map NAME] [-o DIR] [--exposure X]\n";
+
+struct Parsed {
+  ViewOptions options;
+  std::optional<int> exitStatus;
+};
+
+int BadOption(const std::string& problem) {
+  std::fprintf(stderr, "brennic-view: %s\n%s", problem.c_str(), kUsage);
+  return kViewExitBadOptions;
+}
+
+bool ParseExposure(const std::string& text, float& exposure) {
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(value > 0) || value > 1e30) return false;
+  exposure = float(value);
+  return true;
+}
+
+Parsed ParseViewOptions(const std::vector<std::string>& args) {
+  Parsed p;
+  std::vector<std::string> operands;
+  bool optionsEnded = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
+      operands.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      p.exitStatus = 0;
+      return p;
+    }
+    // The option's value: after '=' (long forms), glued to -o, or the next argument.
+    std::string name = a, value;
+    bool hasValue = false;
+    if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
+      name = a.substr(0, a.find('='));
+      value = a.substr(a.find('=') + 1);
+      hasValue = true;
+    } else if (a.rfind("-o", 0) == 0 && a.size() > 2) {
+      name = "-o";
+      value = a.substr(2);
+      hasValue = true;
+    }
+    if (name != "--map" && name != "-o" && name != "--output" && name != "--exposure") {
+      p.exitStatus = BadOption("unknown option " + a);
+      return p;
+    }
+    if (!hasValue) {
+      if (i + 1 == args.size()) {
+        p.exitStatus = BadOption(name + " needs a value");
+        return p;
+      }
+      value = args[++i];
+    }
+    if (name == "--map") {
+      p.options.map = value;
+    } else if (name == "--exposure") {
+      if (!ParseExposure(value, p.options.exposure)) {
+        p.exitStatus = BadOption("--exposure needs a positive number, not '" + value + "'");
+        return p;
+      }
+    } else {
+      if (value.empty()) {
+        p.exitStatus = BadOption(name + " needs a folder name");
+        return p;
+      }
+      p.options.outputDir = value;
+    }
+  }
+  if (operands.size() != 1) {
+    p.exitStatus = BadOption(operands.empty() ? "no input file" : "more than one input file");
+    return p;
+  }
+  p.options.input = operands[0];
+  return p;
+}
+
+bool NamesEqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+void PrintProblem(const std::string& where, const std::string& what) {
+  std::fprintf(stderr, "brennic-view: %s: %s\n", where.c_str(), what.c_str());
+}
+
+// Returns false when part of the map could not be read.
+bool ViewMap(const DecodedOutputMap& map, const ViewOptions& options) {
+  bool sound = true;
+  if (!map.decodeError.empty()) {
+    PrintProblem(map.name, map.decodeError);
+    sound = false;
+  }
+  if (!map.lightmapError.empty()) {
+    PrintProblem(map.name, map.lightmapError);
+    sound = false;
+  }
+  const MapFrame frame = FrameMap(map);
+  if (map.lightmap) {
+    for (size_t p = 0; p < map.lightmap->pages.size(); ++p)
+      WritePng(PicturePath(options.outputDir, map.name, "page" + std::to_string(p)),
+               PageImage(*map.lightmap, p, options.exposure));
+    if (!map.tree.subsectors.empty())
+      WritePng(PicturePath(options.outputDir, map.name, "floors"),
+               DrawFloors(map, frame, options.exposure));
+  }
+  if (!map.tree.subsectors.empty())
+    WritePng(PicturePath(options.outputDir, map.name, "subsectors"), DrawSubsectors(map, frame));
+  std::printf("%s\n", SummaryLine(SummarizeMap(map)).c_str());
+  std::fflush(stdout);
+  return sound;
+}
+
+int View(const ViewOptions& options) {
+  WadReader reader(options.input);
+  std::error_code error;
+  std::filesystem::create_directories(options.outputDir, error);
+  if (error) {
+    PrintProblem(options.outputDir, error.message());
+    return kViewExitFailure;
+  }
+  bool sound = true, found = false;
+  for (int i = 0; i < reader.LumpCount();) {
+    if (!reader.StartsMap(i)) {
+      ++i;
+      continue;
+    }
+    const int end = reader.EndOfMap(i);
+    if (!options.map || NamesEqualNoCase(reader.EntryName(i), *options.map)) {
+      found = true;
+      sound = ViewMap(DecodeOutputMap(reader, i, end), options) && sound;
+    }
+    i = end;
+  }
+  if (options.map && !found) {
+    PrintProblem(options.input, "no map is named " + *options.map);
+    return kViewExitFailure;
+  }
+  return sound ? 0 : kViewExitFailure;
+}
+
+}  // namespace
+
+std::string PicturePath(const std::string& dir, const std::string& map, const std::string& what) {
+  std::string name = map;
+  for (char& c : name) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == '_' || c == '-';
+    if (!plain) c = '_';
+  }
+  return (std::filesystem::path(dir) / (name + "-" + what + ".png")).string();
+}
+
+int RunView(const std::vector<std::string>& args) {
+  Parsed parsed = ParseViewOptions(args);
+  if (parsed.exitStatus) return *parsed.exitStatus;
+  const ViewOptions& options = parsed.options;
+  try {
+    return View(options);
+  } catch (const std::bad_alloc&) {
+    PrintProblem(options.input, "out of memory");
+  } catch (const std::exception& e) {
+    if (const auto* detail = dynamic_cast<const FailureDetail*>(&e))
+      PrintProblem(detail->file.empty() ? options.input : detail->file, detail->cause);
+    else
+      PrintProblem(options.input, e.what());
+  }
+  return kViewExitFailure;
+}
+
+}  // namespace brennic
