@@ -25,7 +25,6 @@
 // the leaf box by more than the test's rounding, and the test passes there.
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
