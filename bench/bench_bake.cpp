@@ -1,12 +1,18 @@
 // bench_bake WAD [MAP]: the lightmap bake of every map of a WAD (or of one
 // map), with one thread and with all threads: seconds per stage, texels and
 // rays traced, and the speed-up. The bake's own console lines are dropped.
+// Each run also prints a digest of everything the bake leaves for the lump
+// writer (cells, atlas places, coordinates, pages, traced counts): the
+// thread count must not change it, and neither may a faster ray query.
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "driver/map_processor.h"
 #include "lightmap/prepare_lighting.h"
@@ -20,7 +26,67 @@ struct BakeFigures {
   brennic::BakeTimings t;
   double total = 0;
   size_t texels = 0;
+  uint64_t digest = 0;
+  double cpu = 0;  // processor seconds of all threads, for the bake
 };
+
+// Processor seconds the process has used so far: on a shared machine the
+// threads' wall time says little, their processor time whether they worked.
+double ProcessorSeconds() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6 +
+         double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// FNV-1a over the bytes of what the bake leaves for the lump writer.
+class Digest {
+ public:
+  void Add(const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001B3ull;
+  }
+  template <typename T>
+  void AddValue(const T& value) {
+    Add(&value, sizeof value);
+  }
+  template <typename T>
+  void AddVector(const std::vector<T>& values) {
+    AddValue(values.size());
+    Add(values.data(), values.size() * sizeof(T));
+  }
+  uint64_t Value() const { return hash_; }
+
+ private:
+  uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+uint64_t BakeDigest(const brennic::LightmapBaker& baker) {
+  Digest d;
+  d.AddValue(baker.gridOriginX);
+  d.AddValue(baker.gridOriginY);
+  d.AddValue(baker.gridWidth);
+  d.AddValue(baker.gridHeight);
+  for (const brennic::LightCell& cell : baker.cells) {
+    d.AddValue(cell.zStart);
+    d.AddValue(cell.layerCount);
+    d.AddVector(cell.samples);
+  }
+  for (const auto& s : baker.scene->surfaces) {
+    d.AddValue(s->lightmapPage);
+    d.AddValue(s->atlasX);
+    d.AddValue(s->atlasY);
+    d.AddValue(s->texelWidth);
+    d.AddValue(s->texelHeight);
+    d.AddVector(s->lightmapCoords);
+  }
+  d.AddValue(baker.atlas.pageCount);
+  for (const brennic::LightmapPage& page : baker.atlas.pages) d.AddVector(page);
+  d.AddValue(baker.timings.cellsTraced);
+  d.AddValue(baker.timings.texelsTraced);
+  d.AddValue(baker.timings.indirectTraced);
+  return d.Value();
+}
 
 // The steps print their console lines and progress; the benchmark's own
 // lines go to the terminal, the steps' to /dev/null.
@@ -55,23 +121,29 @@ BakeFigures BakeOnce(const brennic::MapData& map, int threads) {
   brennic::Settings settings;
   settings.threadCount = threads;
   brennic::LightmapBaker baker;
+  const double cpuBefore = ProcessorSeconds();
   {
     QuietStdout quiet;
     baker.Bake(map, settings.lightmapSampleSize, settings.lightmapSize, settings);
   }
   BakeFigures f;
+  f.cpu = ProcessorSeconds() - cpuBefore;
   f.t = baker.timings;
   f.total = f.t.scene + f.t.emitters + f.t.cells + f.t.surfaces + f.t.indirect;
   for (const auto& s : baker.scene->surfaces) f.texels += size_t(s->texelWidth) * s->texelHeight;
+  f.digest = BakeDigest(baker);
   return f;
 }
 
 void Print(const char* name, const char* label, const BakeFigures& f) {
   std::printf(
       "%s %s scene=%.4f emitters=%.4f cells=%.4f surfaces=%.4f indirect=%.4f total=%.4f "
-      "texels=%zu texels_per_second=%.0f\n",
+      "texels=%zu texels_per_second=%.0f indirect_rays=%d indirect_rays_per_second=%.0f "
+      "cpu=%.3f digest=%016llx\n",
       name, label, f.t.scene, f.t.emitters, f.t.cells, f.t.surfaces, f.t.indirect, f.total,
-      f.texels, f.total > 0 ? double(f.texels) / f.total : 0.0);
+      f.texels, f.total > 0 ? double(f.texels) / f.total : 0.0, int(f.t.indirectTraced),
+      f.t.indirect > 0 ? f.t.indirectTraced / f.t.indirect : 0.0, f.cpu,
+      (unsigned long long)f.digest);
 }
 
 int Run(const char* wadName, const char* only) {
@@ -79,8 +151,8 @@ int Run(const char* wadName, const char* only) {
   brennic::Settings settings;
   int all = int(std::thread::hardware_concurrency());
   if (all <= 0) all = 4;
-  int maps = 0;
-  double one = 0, many = 0;
+  int maps = 0, sameDigests = 0;
+  double one = 0, many = 0, oneCpu = 0, manyCpu = 0;
   for (int i = 0; i < reader.LumpCount();) {
     if (!reader.StartsMap(i)) {
       ++i;
@@ -105,12 +177,17 @@ int Run(const char* wadName, const char* only) {
       Print(name.c_str(), label.c_str(), threaded);
       one += single.total;
       many += threaded.total;
+      sameDigests += single.digest == threaded.digest;
+      oneCpu += single.cpu;
+      manyCpu += threaded.cpu;
       ++maps;
     }
     i = reader.EndOfMap(i);
   }
-  std::printf("maps=%d threads=%d one_thread_seconds=%.3f all_threads_seconds=%.3f speedup=%.2f\n",
-              maps, all, one, many, many > 0 ? one / many : 0.0);
+  std::printf(
+      "maps=%d threads=%d one_thread_seconds=%.3f all_threads_seconds=%.3f speedup=%.2f "
+      "cpu_one=%.3f cpu_all=%.3f same_digests=%d\n",
+      maps, all, one, many, many > 0 ? one / many : 0.0, oneCpu, manyCpu, sameDigests);
   return 0;
 }
 

@@ -2,8 +2,12 @@
 // map, default freedoom2.wad MAP12. The builder's console lines go to
 // /dev/null while it is timed. Prints figures, the last line the result;
 // never asserts.
-#include <fcntl.h>
-#include <unistd.h>
+#include "driver/map_processor.h"
+#include "lightmap/prepare_lighting.h"
+#include "lightmap/scene_mesh.h"
+#include "map/settings.h"
+#include "quiet_console.h"
+#include "wad/wad_reader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,39 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/map_processor.h"
-#include "lightmap/prepare_lighting.h"
-#include "lightmap/scene_mesh.h"
-#include "map/settings.h"
-#include "wad/wad_reader.h"
-
 using namespace brennic;
-
-namespace {
-
-// A console stream (1 or 2) to /dev/null for the life of the object.
-class Quiet {
- public:
-  explicit Quiet(int fd) : fd_(fd) {
-    std::fflush(nullptr);
-    saved_ = dup(fd);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, fd);
-    close(null);
-  }
-  ~Quiet() {
-    std::fflush(nullptr);
-    dup2(saved_, fd_);
-    close(saved_);
-  }
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
-
- private:
-  int fd_, saved_;
-};
-
-}  // namespace
+using bench::Quiet;
 
 int main(int argc, char** argv) {
   std::string wad = argc > 1 ? argv[1] : "/usr/share/games/doom/freedoom2.wad";

@@ -15,7 +15,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(wad binary_map udmf_map script)
 
-"$root/scripts/ensure-packages.sh" cmake clang make libgtest-dev zlib1g-dev freedoom freedm
+"$root/scripts/ensure-packages.sh" cmake clang libclang-rt-dev make libgtest-dev zlib1g-dev freedoom freedm
 
 log="$build/build.log"
 mkdir -p "$build"

@@ -42,7 +42,8 @@ void LightmapBaker::TraceCell(int32_t index) {
     // Inverted sector planes could put the ceiling below the floor.
     cell.layerCount = std::max(0, int32_t(std::ceil(maxCeiling * (1.0f / 64.0f))) - cell.zStart);
     cell.samples.assign(size_t(cell.layerCount) * 256, Vec3{});
-    LightContext context = Context();
+    std::atomic<int32_t> counted{0};
+    LightContext context = Context(counted);
     for (int iy = 0; iy < 16; ++iy) {
       for (int ix = 0; ix < 16; ++ix) {
         float x = float(cx * 1024 + 32 + 64 * ix), y = float(cy * 1024 + 32 + 64 * iy);
@@ -54,6 +55,7 @@ void LightmapBaker::TraceCell(int32_t index) {
         }
       }
     }
+    tracedCount.fetch_add(counted.load(std::memory_order_relaxed), std::memory_order_relaxed);
   }
   ReportProgress(gridWidth * gridHeight, "cells");
 }

@@ -1,5 +1,11 @@
 // The occluders of the bake: a two-way bounding-volume tree over the scene's
 // triangle soup, with the segment queries of the shadow, sun and bounce rays.
+//
+// The tree defines the answers: a triangle counts for a segment only when
+// the segment overlaps the box of every node from the root down to the
+// triangle's leaf. The queries find candidates through a second, faster
+// tree (`WideTree`) whose boxes are widened well beyond any rounding of that
+// box test, and confirm each one on the first tree before it counts.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +35,49 @@ struct TriangleHit {
   float b = 0, c = 0;
 };
 
+using Float4 = float __attribute__((vector_size(16)));
+
+// Four children's boxes side by side, for slab tests four at a time. A
+// child of 0 or more is a node, below 0 the triangle block ~child;
+// kNoChild marks an unused slot, which neither mask holds.
+struct alignas(64) WideNode {
+  static constexpr int32_t kNoChild = INT32_MIN;
+  Float4 bounds[6];  // the boxes' minima in x, y, z, then their maxima
+  int32_t child[4];
+  int32_t blockMask;  // bit i set: child i is a triangle block
+  int32_t nodeMask;   // bit i set: child i is a node
+};
+
+// Up to four triangles side by side, for segment tests four at a time:
+// corner 0 and the edges from it (the floats the test would compute from
+// the corners). Unused lanes hold a triangle of no size, which is never hit.
+struct alignas(64) TriangleBlock {
+  Float4 v0[3], e1[3], e2[3];  // per axis x, y, z
+  int32_t primitive[4];        // -1 in unused lanes
+  int32_t laneMask;            // bit i set: lane i holds a triangle
+};
+
+// A triangle's leaf in the collision tree and a copy of that leaf's box.
+// Primitives are numbered in the order a left-first walk of the tree meets
+// the leaves.
+struct WidePrimitive {
+  Vec3 centre, half;  // the leaf's
+  int32_t leaf;       // index in CollisionMesh::nodes
+  int32_t triangle;   // the soup's triangle number
+};
+
+struct WideTree {
+  std::vector<WideNode> nodes;
+  std::vector<TriangleBlock> blocks;
+  std::vector<WidePrimitive> primitives;
+  int32_t root = WideNode::kNoChild;  // a child reference, as in WideNode
+  float extent = 0;  // the largest coordinate of the scene, on any axis
+  // False for a scene too large to trust the bounds of the search, or a
+  // tree too deep for its stack: the queries then walk the collision tree
+  // alone.
+  bool usable = false;
+};
+
 class CollisionMesh {
  public:
   // The lists are the scene's; they must outlive the mesh and stay unchanged.
@@ -44,6 +93,11 @@ class CollisionMesh {
   int32_t indexCount = 0;
   std::vector<CollisionNode> nodes;  // children before their parent
   int32_t root = -1;                 // -1: no triangle
+  std::vector<int32_t> parents;      // of each node; -1 for the root
+  WideTree wide;
 };
+
+// Builds `wide` (and `parents`) for a mesh whose tree is complete.
+void BuildWideTree(CollisionMesh& mesh);
 
 }  // namespace brennic

@@ -108,6 +108,7 @@ CollisionMesh::CollisionMesh(const std::vector<Vec3>& vertices, const std::vecto
       indexCount(int32_t(indices.size())) {
   nodes.reserve(indices.size() / 3 * 2);
   root = TreeBuilder(vertices, indices, nodes).BuildTreeNode();
+  BuildWideTree(*this);
 }
 
 }  // namespace brennic

@@ -3,41 +3,14 @@
 // texels its rays hit, or a grey sky.
 #include <algorithm>
 #include <array>
-#include <cmath>
 
+#include "lightmap/bounce_directions.h"
 #include "lightmap/half_float.h"
 #include "lightmap/lightmap_baker.h"
 
 namespace brennic {
 
 namespace {
-
-constexpr int kBounceRays = 128;
-
-float RadicalInverse(uint32_t k) {
-  uint32_t bits = k;
-  bits = (bits << 16) | (bits >> 16);
-  bits = ((bits & 0x55555555u) << 1) | ((bits & 0xAAAAAAAAu) >> 1);
-  bits = ((bits & 0x33333333u) << 2) | ((bits & 0xCCCCCCCCu) >> 2);
-  bits = ((bits & 0x0F0F0F0Fu) << 4) | ((bits & 0xF0F0F0F0u) >> 4);
-  bits = ((bits & 0x00FF00FFu) << 8) | ((bits & 0xFF00FF00u) >> 8);
-  return float(bits) * 2.3283064365386963e-10f;
-}
-
-// The direction of bounce ray k around n, with roughness 1.
-Vec3 BounceDirection(int k, Vec3 n) {
-  float xi1 = float(k) / float(kBounceRays), xi2 = RadicalInverse(uint32_t(k));
-  float phi = 6.2831855f * xi1;
-  const float a = 1.0f * 1.0f;
-  float cosTheta = std::sqrt((1.0f - xi2) / (1.0f + (a * a - 1.0f) * xi2));
-  float sinTheta = std::sqrt(1.0f - cosTheta * cosTheta);
-  Vec3 h{sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta};
-  Vec3 up = std::fabs(n.z) < 0.999f ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
-  Vec3 tangentX = FastNormalize(Cross(up, n));
-  Vec3 tangentY = Cross(n, tangentX);
-  Vec3 half = FastNormalize(tangentX * h.x + tangentY * h.y + n * h.z);
-  return FastNormalize(2.0f * Dot(n, half) * half - n);
-}
 
 // The texel of the hit surface that holds the hit point.
 Vec3 HitTexel(const LightmapAtlas& atlas, const RayHit& hit) {
@@ -59,8 +32,10 @@ Vec3 HitTexel(const LightmapAtlas& atlas, const RayHit& hit) {
 
 }  // namespace
 
-void LightmapBaker::TraceIndirect(int32_t index) {
-  const Surface& s = *scene->surfaces[index];
+void LightmapBaker::TraceIndirectRows(int32_t piece) {
+  const TexelRows& rows = rows_[piece];
+  const Surface& s = *scene->surfaces[rows.surface];
+  uint32_t rays = 0;  // added to tracedCount once, at the end
   if (s.lightmapPage != -1) {
     Vec3 normal = s.Normal();
     std::array<Vec3, kBounceRays> directions;
@@ -70,7 +45,7 @@ void LightmapBaker::TraceIndirect(int32_t index) {
       cosines[k] = std::max(0.0f, Dot(normal, directions[k]));
     }
     size_t pageOffset = size_t(s.lightmapPage) * size_t(pageWidth) * size_t(pageHeight) * 3;
-    for (int32_t i = 0; i < s.texelHeight; ++i) {
+    for (int32_t i = rows.firstRow; i < rows.firstRow + rows.rowCount; ++i) {
       for (int32_t j = 0; j < s.texelWidth; ++j) {
         Vec3 p = normal + s.worldOrigin + float(j) * s.stepU + float(i) * s.stepV;
         Vec3 colour;
@@ -78,9 +53,9 @@ void LightmapBaker::TraceIndirect(int32_t index) {
         for (int k = 0; k < kBounceRays; ++k) {
           float cosTheta = cosines[k];
           if (!(cosTheta > 0)) continue;
-          ++tracedCount;
+          ++rays;
           weight += cosTheta;
-          RayHit hit = scene->TraceFirstHit(p, p + 1000.0f * directions[k]);
+          RayHit hit = scene->TraceFirstHit(p, p + kBounceReach * directions[k]);
           if (!(hit.fraction < 1)) continue;
           if (hit.surface->isSky)
             colour += cosTheta * Vec3{0.5f, 0.5f, 0.5f};
@@ -96,7 +71,8 @@ void LightmapBaker::TraceIndirect(int32_t index) {
       }
     }
   }
-  ReportProgress(int32_t(scene->surfaces.size()), "surfaces");
+  tracedCount.fetch_add(int32_t(rays), std::memory_order_relaxed);
+  FinishRows(rows.surface);
 }
 
 }  // namespace brennic

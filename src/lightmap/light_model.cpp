@@ -13,7 +13,6 @@ namespace brennic {
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr float kSunReach = 32768.0f;
 
 void CountTraced(const LightContext& context) {
   context.tracedCount.fetch_add(1, std::memory_order_relaxed);

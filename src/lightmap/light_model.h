@@ -11,6 +11,10 @@
 
 namespace brennic {
 
+// The length of a sun ray: from the traced point toward the sun, this many
+// times SunDirection.
+inline constexpr float kSunReach = 32768.0f;
+
 struct SurfaceEmitter {
   float distance = 0;
   float intensity = 0;

@@ -3,6 +3,7 @@
 // light in the pages.
 #include "lightmap/lightmap_baker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,7 +24,9 @@ double SecondsSince(std::chrono::steady_clock::time_point& start) {
 
 }  // namespace
 
-LightContext LightmapBaker::Context() { return {*map, *scene, emitters, tracedCount}; }
+LightContext LightmapBaker::Context(std::atomic<int32_t>& counted) {
+  return {*map, *scene, emitters, counted};
+}
 
 void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSize,
                          const Settings& settings) {
@@ -41,7 +44,6 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   emitters = BuildEmitters(mapData, *scene);
   timings.emitters = SecondsSince(clock);
   WorkerPool pool(threadSetting);
-  int32_t surfaceCount = int32_t(scene->surfaces.size());
 
   std::printf("-------------- Tracing cells ---------------\n");
   SetUpGrid();
@@ -49,23 +51,30 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   tracedCount = 0;
   pool.Run(gridWidth * gridHeight, [this](int32_t i) { TraceCell(i); });
   timings.cells = SecondsSince(clock);
+  timings.cellsTraced = tracedCount;
   std::printf("Cells traced: %i \n\n", int(tracedCount));
 
   std::printf("------------- Tracing surfaces -------------\n");
   progressCount = 0;
   tracedCount = 0;
   PlaceSurfaces();
-  pool.Run(surfaceCount, [this](int32_t i) { TraceSurface(i); });
+  CutIntoRows();
+  const int32_t pieceCount = int32_t(rows_.size());
+  StartRowPass();
+  pool.Run(pieceCount, [this](int32_t i) { TraceSurfaceRows(i); });
   timings.surfaces = SecondsSince(clock);
+  timings.texelsTraced = tracedCount;
   std::printf("Texels traced: %i \n\n", int(tracedCount));
 
   std::printf("------------- Tracing indirect -------------\n");
   indirect.assign(size_t(atlas.pageCount) * size_t(pageWidth) * size_t(pageHeight) * 3, 0);
   progressCount = 0;
   tracedCount = 0;
-  pool.Run(surfaceCount, [this](int32_t i) { TraceIndirect(i); });
+  StartRowPass();
+  pool.Run(pieceCount, [this](int32_t i) { TraceIndirectRows(i); });
   CombineIndirect();
   timings.indirect = SecondsSince(clock);
+  timings.indirectTraced = tracedCount;
   std::printf("Texels traced: %i \n\n", int(tracedCount));
 }
 
@@ -91,6 +100,36 @@ void LightmapBaker::CombineIndirect() {
     for (size_t k = 0; k < pageValues; ++k)
       page[k] = FloatToHalf(HalfToFloat(page[k]) + HalfToFloat(bounce[k]));
   }
+}
+
+// Pieces of about kPieceTexels texels (whole rows, at least one) keep every
+// thread busy to the end of a pass: a surface can have a million texels.
+void LightmapBaker::CutIntoRows() {
+  constexpr int32_t kPieceTexels = 2048;
+  rows_.clear();
+  pieceCounts_.clear();
+  for (size_t n = 0; n < scene->surfaces.size(); ++n) {
+    const Surface& s = *scene->surfaces[n];
+    const int32_t step = std::max(1, kPieceTexels / std::max(1, s.texelWidth));
+    int32_t pieces = 0;
+    int32_t row = 0;
+    do {  // a surface without texels still has its piece, for the progress line
+      rows_.push_back({int32_t(n), row, std::max(0, std::min(step, s.texelHeight - row))});
+      row += step;
+      ++pieces;
+    } while (row < s.texelHeight);
+    pieceCounts_.push_back(pieces);
+  }
+}
+
+void LightmapBaker::StartRowPass() {
+  piecesLeft_ = std::make_unique<std::atomic<int32_t>[]>(pieceCounts_.size());
+  for (size_t n = 0; n < pieceCounts_.size(); ++n) piecesLeft_[n] = pieceCounts_[n];
+}
+
+void LightmapBaker::FinishRows(int32_t surface) {
+  if (piecesLeft_[surface].fetch_sub(1, std::memory_order_acq_rel) == 1)
+    ReportProgress(int32_t(scene->surfaces.size()), "surfaces");
 }
 
 void LightmapBaker::ReportProgress(int32_t items, const char* what) {

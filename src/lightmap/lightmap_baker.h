@@ -23,9 +23,11 @@ struct LightCell {
   std::vector<Vec3> samples;  // layer * 256 + iy * 16 + ix
 };
 
-// Wall-clock seconds of the bake's stages, for the benchmarks.
+// Wall-clock seconds of the bake's stages and what each pass traced, for
+// the benchmarks.
 struct BakeTimings {
   double scene = 0, emitters = 0, cells = 0, surfaces = 0, indirect = 0;
+  int32_t cellsTraced = 0, texelsTraced = 0, indirectTraced = 0;
 };
 
 class LightmapBaker {
@@ -52,18 +54,37 @@ class LightmapBaker {
   BakeTimings timings;
 
  private:
-  LightContext Context();
+  // A run of rows of one surface's texels: the unit of work of the surface
+  // and indirect passes, so that the texels of a huge surface are shared
+  // among the threads.
+  struct TexelRows {
+    int32_t surface;
+    int32_t firstRow, rowCount;
+  };
+
+  // What LightAt reads, counting into `counted`: each job counts on its own
+  // and adds its count to tracedCount once, so that the threads do not
+  // contend for the shared counter on every ray.
+  LightContext Context(std::atomic<int32_t>& counted);
   void SetUpGrid();
   void TraceCell(int32_t index);
   void PlaceSurfaces();
-  void TraceSurface(int32_t index);
-  void TraceIndirect(int32_t index);
+  void CutIntoRows();
+  void StartRowPass();
+  void TraceSurfaceRows(int32_t piece);
+  void TraceIndirectRows(int32_t piece);
+  void FinishRows(int32_t surface);
   void CombineIndirect();
   void ReportProgress(int32_t items, const char* what);
 
   // The generator state each surface starts from: where one thread tracing
   // the surfaces in order would be when it reaches it.
   std::vector<uint32_t> surfaceSeeds_;
+  std::vector<TexelRows> rows_;  // surface by surface, top row first
+  std::vector<int32_t> pieceCounts_;  // per surface, its pieces in rows_
+  // Per surface, its pieces not yet traced in the current pass; a surface is
+  // done (and counted in the progress line) with its last piece.
+  std::unique_ptr<std::atomic<int32_t>[]> piecesLeft_;
 };
 
 }  // namespace brennic

@@ -20,6 +20,13 @@ struct RayHit {
   float b = 0, c = 0;              // weights of corners 1 and 2
 };
 
+// What a hit on a triangle names: its surface and its corners' slots in
+// that surface's vertices.
+struct TriangleCorners {
+  const Surface* surface = nullptr;
+  int32_t corners[3] = {0, 0, 0};
+};
+
 // Not movable: the collision mesh refers to the soup's lists.
 struct SceneMesh {
   SceneMesh() = default;
@@ -35,6 +42,13 @@ struct SceneMesh {
   std::vector<int32_t> triangleIndices;
   std::vector<int32_t> triangleSurface;
   std::unique_ptr<CollisionMesh> collision;
+  // triangleSurface and vertexSurfaceSlot gathered per triangle, so that a
+  // hit costs one look-up; empty until IndexTriangles, and then the hits
+  // are looked up in the lists.
+  std::vector<TriangleCorners> triangleCorners;
+
+  // Fills triangleCorners from the complete soup.
+  void IndexTriangles();
 };
 
 // Needs the GL node set and the lighting preparation (sky, side lines, 3D

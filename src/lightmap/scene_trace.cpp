@@ -11,14 +11,30 @@ RayHit SceneMesh::TraceFirstHit(Vec3 a, Vec3 b) const {
   hit.end = b;
   hit.fraction = nearest.fraction;
   if (nearest.fraction < 1) {
-    hit.surface = surfaces[triangleSurface[nearest.triangle]].get();
-    for (int k = 0; k < 3; ++k) {
-      hit.corners[k] = vertexSurfaceSlot[triangleIndices[3 * nearest.triangle + k]];
+    if (size_t(nearest.triangle) < triangleCorners.size()) {
+      const TriangleCorners& named = triangleCorners[size_t(nearest.triangle)];
+      hit.surface = named.surface;
+      for (int k = 0; k < 3; ++k) hit.corners[k] = named.corners[k];
+    } else {
+      hit.surface = surfaces[triangleSurface[nearest.triangle]].get();
+      for (int k = 0; k < 3; ++k) {
+        hit.corners[k] = vertexSurfaceSlot[triangleIndices[3 * nearest.triangle + k]];
+      }
     }
     hit.b = nearest.b;
     hit.c = nearest.c;
   }
   return hit;
+}
+
+void SceneMesh::IndexTriangles() {
+  triangleCorners.resize(triangleSurface.size());
+  for (size_t t = 0; t < triangleSurface.size(); ++t) {
+    TriangleCorners& named = triangleCorners[t];
+    named.surface = surfaces[size_t(triangleSurface[t])].get();
+    for (int k = 0; k < 3; ++k)
+      named.corners[k] = vertexSurfaceSlot[size_t(triangleIndices[3 * t + k])];
+  }
 }
 
 }  // namespace brennic

@@ -24,9 +24,9 @@ inline TraceSegment MakeTraceSegment(Vec3 start, Vec3 end) {
   return segment;
 }
 
-inline bool SegmentOverlapsBox(const TraceSegment& segment, const CollisionNode& node) {
-  const Vec3 d = segment.centre - node.centre;
-  const Vec3& e = node.half;
+inline bool SegmentOverlapsBox(const TraceSegment& segment, Vec3 centre, Vec3 half) {
+  const Vec3 d = segment.centre - centre;
+  const Vec3& e = half;
   const Vec3& a = segment.absHalf;
   const Vec3& h = segment.half;
   if (std::fabs(d.x) > e.x + a.x) return false;
@@ -36,6 +36,10 @@ inline bool SegmentOverlapsBox(const TraceSegment& segment, const CollisionNode&
   if (std::fabs(d.x * h.z - d.z * h.x) > e.x * a.z + e.z * a.x) return false;
   if (std::fabs(d.x * h.y - d.y * h.x) > e.x * a.y + e.y * a.x) return false;
   return true;
+}
+
+inline bool SegmentOverlapsBox(const TraceSegment& segment, const CollisionNode& node) {
+  return SegmentOverlapsBox(segment, node.centre, node.half);
 }
 
 // The fraction t along start -> end (unbounded above) and the weights of

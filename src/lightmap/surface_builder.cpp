@@ -234,6 +234,7 @@ std::unique_ptr<SceneMesh> BuildSceneMesh(const MapData& map) {
 
   BuildTriangleSoup(*scene);
   scene->collision = std::make_unique<CollisionMesh>(scene->meshVertices, scene->triangleIndices);
+  scene->IndexTriangles();
   return scene;
 }
 

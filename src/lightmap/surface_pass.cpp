@@ -13,7 +13,6 @@
 #include "lightmap/lightmap_baker.h"
 #include "lightmap/texel_layout.h"
 #include "lightmap/texel_random.h"
-#include "lightmap/worker_pool.h"
 
 namespace brennic {
 
@@ -36,14 +35,19 @@ void LightmapBaker::PlaceSurfaces() {
   }
 }
 
-void LightmapBaker::TraceSurface(int32_t index) {
-  Surface& s = *scene->surfaces[index];
-  LightContext context = Context();
-  TexelRandom random(surfaceSeeds_[index]);
-  Vec3* scratch = ScratchBuffer();
+void LightmapBaker::TraceSurfaceRows(int32_t piece) {
+  const TexelRows& rows = rows_[piece];
+  Surface& s = *scene->surfaces[rows.surface];
+  std::atomic<int32_t> counted{0};
+  LightContext context = Context(counted);
+  // Each texel draws two numbers per extra sample, row by row.
+  uint64_t drawsBefore =
+      2 * uint64_t(multisample - 1) * uint64_t(rows.firstRow) * uint64_t(s.texelWidth);
+  TexelRandom random(TexelRandom::Advance(surfaceSeeds_[rows.surface], drawsBefore));
+  LightmapPage& page = atlas.pages[s.lightmapPage];
   Vec3 normal = s.Normal();
   float width = float(s.texelWidth), height = float(s.texelHeight);
-  for (int32_t i = 0; i < s.texelHeight; ++i) {
+  for (int32_t i = rows.firstRow; i < rows.firstRow + rows.rowCount; ++i) {
     for (int32_t j = 0; j < s.texelWidth; ++j) {
       Vec3 sum;
       for (int32_t k = 0; k < multisample; ++k) {
@@ -56,20 +60,17 @@ void LightmapBaker::TraceSurface(int32_t index) {
         Vec3 p = normal + s.worldOrigin + u * s.stepU + v * s.stepV;
         sum += LightAt(context, p, &s);
       }
-      scratch[i * kScratchSide + j] = sum / float(multisample);
-    }
-  }
-  LightmapPage& page = atlas.pages[s.lightmapPage];
-  for (int32_t i = 0; i < s.texelHeight; ++i) {
-    for (int32_t j = 0; j < s.texelWidth; ++j) {
-      const Vec3& texel = scratch[i * kScratchSide + j];
+      // The surface already has its place, so the texel goes straight to
+      // its page.
+      Vec3 texel = sum / float(multisample);
       size_t at = (size_t(s.atlasY + i) * size_t(pageWidth) + size_t(s.atlasX + j)) * 3;
       page[at] = FloatToHalf(texel.x);
       page[at + 1] = FloatToHalf(texel.y);
       page[at + 2] = FloatToHalf(texel.z);
     }
   }
-  ReportProgress(int32_t(scene->surfaces.size()), "surfaces");
+  tracedCount.fetch_add(counted.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  FinishRows(rows.surface);
 }
 
 }  // namespace brennic

@@ -1,9 +1,11 @@
-// The worker pool: one run starts its threads one after another, hands each
-// a fixed contiguous block of indices and joins them all. A job's exception
-// is carried back to the caller of Run instead of ending the process.
+// The worker pool: one run starts its threads one after another, lets each
+// take the next free index until none is left, and joins them all. A job's
+// exception is carried back to the caller of Run instead of ending the
+// process.
 #include "lightmap/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -15,17 +17,28 @@
 namespace brennic {
 namespace {
 
-thread_local Vec3* tScratch = nullptr;
+// What the threads of one run share: the next index to hand out and the
+// first exception any job raised (the others are dropped).
+struct RunState {
+  explicit RunState(int32_t count) : count(count) {}
 
-// The first exception any job of a run raised; the others are dropped.
-struct RunFailure {
-  std::mutex mutex;
-  std::exception_ptr first;
-
+  // The next index, or -1 when all are taken or a job has failed.
+  int32_t Take() {
+    if (failed.load(std::memory_order_relaxed)) return -1;
+    const int64_t i = next.fetch_add(1, std::memory_order_relaxed);
+    return i < count ? int32_t(i) : -1;
+  }
   void Keep(std::exception_ptr error) {
     std::lock_guard<std::mutex> hold(mutex);
     if (!first) first = std::move(error);
+    failed.store(true, std::memory_order_relaxed);
   }
+
+  const int32_t count;
+  std::atomic<int64_t> next{0};  // wide enough for every thread's last look past the end
+  std::atomic<bool> failed{false};
+  std::mutex mutex;
+  std::exception_ptr first;
 };
 
 struct HandOver {
@@ -35,19 +48,10 @@ struct HandOver {
 };
 
 struct WorkerParams {
-  int32_t threadIndex;
-  int32_t count;
-  int32_t threads;
-  std::function<void(int32_t)> job;
+  std::function<void(int32_t)> job;  // the thread's own copy
 };
 
-// The products are taken in 64 bits so that a large count cannot overflow;
-// wherever the 32-bit products fit, the blocks are the same.
-int32_t BlockStart(int32_t threadIndex, int32_t count, int32_t threads) {
-  return int32_t(int64_t(threadIndex) * count / threads);
-}
-
-void WorkerMain(std::unique_ptr<WorkerParams> params, HandOver* handOver, RunFailure* failure) {
+void WorkerMain(std::unique_ptr<WorkerParams> params, HandOver* handOver, RunState* run) {
   {
     std::lock_guard<std::mutex> hold(handOver->mutex);
     handOver->started = true;
@@ -55,16 +59,10 @@ void WorkerMain(std::unique_ptr<WorkerParams> params, HandOver* handOver, RunFai
   }
   // The hand-over objects belong to the starting thread and are gone now.
   try {
-    auto scratch = std::make_unique<Vec3[]>(size_t(kScratchSide) * kScratchSide);
-    tScratch = scratch.get();
-    const WorkerParams& p = *params;
-    int32_t first = BlockStart(p.threadIndex, p.count, p.threads);
-    int32_t last = std::min(p.count, BlockStart(p.threadIndex + 1, p.count, p.threads));
-    for (int32_t i = first; i < last; ++i) p.job(i);
+    for (int32_t i = run->Take(); i >= 0; i = run->Take()) params->job(i);
   } catch (...) {
-    failure->Keep(std::current_exception());
+    run->Keep(std::current_exception());
   }
-  tScratch = nullptr;
 }
 
 void JoinAll(std::vector<std::thread>& threads) {
@@ -82,15 +80,15 @@ int32_t WorkerPool::ThreadCount(int32_t threadSetting, int32_t count) {
 
 void WorkerPool::Run(int32_t count, const std::function<void(int32_t)>& job) const {
   int32_t n = ThreadCount(threadSetting_, count);
-  RunFailure failure;
+  RunState run(count);
   std::vector<std::thread> threads;
   threads.reserve(size_t(n));
   try {
     for (int32_t t = 0; t < n; ++t) {
-      auto params = std::make_unique<WorkerParams>(WorkerParams{t, count, n, job});
+      auto params = std::make_unique<WorkerParams>(WorkerParams{job});
       HandOver handOver;
       std::unique_lock<std::mutex> hold(handOver.mutex);
-      threads.emplace_back(WorkerMain, std::move(params), &handOver, &failure);
+      threads.emplace_back(WorkerMain, std::move(params), &handOver, &run);
       handOver.signal.wait(hold, [&] { return handOver.started; });
     }
   } catch (...) {
@@ -99,9 +97,7 @@ void WorkerPool::Run(int32_t count, const std::function<void(int32_t)>& job) con
     throw;
   }
   JoinAll(threads);
-  if (failure.first) std::rethrow_exception(failure.first);
+  if (run.first) std::rethrow_exception(run.first);
 }
-
-Vec3* ScratchBuffer() { return tScratch; }
 
 }  // namespace brennic

@@ -1,10 +1,13 @@
-// The worker pool: which thread runs which indices, the thread count rule,
-// the per-thread scratch buffer, and a job's exception reaching the caller.
+// The worker pool: every index runs once, each thread takes its indices in
+// increasing order, free threads take what is left, the thread count rule,
+// and a job's exception reaching the caller.
 #include "lightmap/worker_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <latch>
 #include <map>
 #include <mutex>
@@ -36,29 +39,59 @@ struct RunLog {
   }
 };
 
-struct BlockCase {
-  int32_t threadSetting;
-  int32_t count;
-  std::vector<std::vector<int32_t>> blocks;
-};
-
-TEST(WorkerPool, EveryIndexRunsOnceInFixedContiguousBlocks) {
-  const BlockCase cases[] = {
-      {3, 0, {}},
-      {4, 1, {{0}}},
-      {8, 3, {{0}, {1}, {2}}},
-      {3, 10, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8, 9}}},
-      {4, 10, {{0, 1}, {2, 3, 4}, {5, 6}, {7, 8, 9}}},
-      {1, 5, {{0, 1, 2, 3, 4}}},
-  };
-  for (const BlockCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "threads " << c.threadSetting << ", count " << c.count);
-    RunLog log(c.count);
-    WorkerPool(c.threadSetting).Run(c.count, [&](int32_t i) { log.Record(i); });
-    EXPECT_EQ(log.calls, std::vector<int>(size_t(c.count), 1));
-    EXPECT_EQ(log.Blocks(), c.blocks);
+TEST(WorkerPool, EveryIndexRunsOnceAndEachThreadsIndicesIncrease) {
+  const int32_t cases[][2] = {{3, 0}, {4, 1}, {8, 3}, {3, 10}, {4, 1000}, {1, 5}, {16, 20000}};
+  for (const auto& [threads, count] : cases) {
+    SCOPED_TRACE(testing::Message() << "threads " << threads << ", count " << count);
+    RunLog log(count);
+    WorkerPool(threads).Run(count, [&](int32_t i) { log.Record(i); });
+    EXPECT_EQ(log.calls, std::vector<int>(size_t(count), 1));
+    EXPECT_LE(log.byThread.size(), size_t(threads));
+    for (const std::vector<int32_t>& indices : log.Blocks())
+      EXPECT_TRUE(std::is_sorted(indices.begin(), indices.end()));
     EXPECT_EQ(log.byThread.count(std::this_thread::get_id()), 0u) << "the caller ran a job";
   }
+}
+
+// A job that holds its thread until every job has started needs as many
+// threads as indices: the pool starts them even when one thread could take
+// every index.
+TEST(WorkerPool, StartsOneThreadPerIndexUpToTheSetting) {
+  for (int32_t count : {1, 3, 5}) {
+    SCOPED_TRACE(count);
+    RunLog log(count);
+    std::latch allRunning(count);
+    WorkerPool(8).Run(count, [&](int32_t i) {
+      log.Record(i);
+      allRunning.arrive_and_wait();
+    });
+    EXPECT_EQ(log.byThread.size(), size_t(count));
+  }
+}
+
+// While the job of index 0 holds its thread, the other threads take every
+// other index: the pool hands indices out as threads become free. (With
+// blocks fixed in advance, index 0's thread would hold indices the others
+// never take, and the wait would run out.)
+TEST(WorkerPool, FreeThreadsTakeTheRemainingIndices) {
+  constexpr int32_t kCount = 300;
+  RunLog log(kCount);
+  std::mutex mutex;
+  std::condition_variable othersDone;
+  int32_t finished = 0;
+  bool othersFinished = false;
+  WorkerPool(3).Run(kCount, [&](int32_t i) {
+    log.Record(i);
+    std::unique_lock<std::mutex> hold(mutex);
+    if (i == 0) {
+      othersFinished = othersDone.wait_for(hold, std::chrono::seconds(60),
+                                           [&] { return finished == kCount - 1; });
+    } else if (++finished == kCount - 1) {
+      othersDone.notify_all();
+    }
+  });
+  EXPECT_TRUE(othersFinished);
+  EXPECT_EQ(log.calls, std::vector<int>(size_t(kCount), 1));
 }
 
 TEST(WorkerPool, ThreadCountRule) {
@@ -72,35 +105,10 @@ TEST(WorkerPool, ThreadCountRule) {
   EXPECT_EQ(WorkerPool::ThreadCount(7, 0), 0);
 }
 
-TEST(WorkerPool, EachWorkerHasItsOwnZeroedScratchBuffer) {
-  EXPECT_EQ(ScratchBuffer(), nullptr);
-  const size_t entries = size_t(kScratchSide) * kScratchSide;
-  // Two runs: the second must not see what the first one wrote.
-  for (int run = 0; run < 2; ++run) {
-    SCOPED_TRACE(run);
-    std::vector<Vec3*> buffers(3, nullptr);
-    std::vector<int> zeroed(3, 0);  // not vector<bool>: the threads write neighbouring flags
-    std::latch allRunning(3);  // all buffers live at once, so their addresses differ
-    WorkerPool(3).Run(3, [&](int32_t i) {
-      Vec3* scratch = ScratchBuffer();
-      buffers[size_t(i)] = scratch;
-      zeroed[size_t(i)] =
-          scratch && std::all_of(scratch, scratch + entries, [](Vec3 v) { return v == Vec3{}; });
-      if (scratch) std::fill(scratch, scratch + entries, Vec3{1, 2, 3});
-      allRunning.arrive_and_wait();
-    });
-    EXPECT_EQ(zeroed, std::vector<int>(3, 1));
-    std::sort(buffers.begin(), buffers.end());
-    EXPECT_NE(buffers[0], nullptr);
-    EXPECT_TRUE(std::adjacent_find(buffers.begin(), buffers.end()) == buffers.end());
-  }
-  EXPECT_EQ(ScratchBuffer(), nullptr);
-}
-
-TEST(WorkerPool, JobExceptionReachesTheCallerAfterTheOtherBlocksFinish) {
+TEST(WorkerPool, AfterAJobThrowsNoFurtherIndexStarts) {
   RunLog log(10);
   try {
-    WorkerPool(3).Run(10, [&](int32_t i) {
+    WorkerPool(1).Run(10, [&](int32_t i) {
       if (i == 4) throw std::runtime_error("Lightmap allocation failed");
       log.Record(i);
     });
@@ -108,8 +116,19 @@ TEST(WorkerPool, JobExceptionReachesTheCallerAfterTheOtherBlocksFinish) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Lightmap allocation failed");
   }
-  // The failing block stops at its failure; the other blocks run to the end.
-  EXPECT_EQ(log.calls, (std::vector<int>{1, 1, 1, 1, 0, 0, 1, 1, 1, 1}));
+  EXPECT_EQ(log.calls, (std::vector<int>{1, 1, 1, 1, 0, 0, 0, 0, 0, 0}));
+
+  // With several threads the others finish the jobs they hold, then stop.
+  RunLog many(100000);
+  EXPECT_THROW(WorkerPool(4).Run(100000,
+                                 [&](int32_t i) {
+                                   if (i == 10) throw std::runtime_error("stop");
+                                   many.Record(i);
+                                 }),
+               std::runtime_error);
+  EXPECT_EQ(many.calls[10], 0);
+  EXPECT_LT(std::count(many.calls.begin(), many.calls.end(), 1), 100000 - 1);
+  EXPECT_EQ(std::count(many.calls.begin(), many.calls.end(), 2), 0);
 }
 
 TEST(WorkerPool, OneOfSeveralFailuresIsRethrown) {
@@ -119,7 +138,7 @@ TEST(WorkerPool, OneOfSeveralFailuresIsRethrown) {
       FAIL() << "no exception";
     } catch (const std::out_of_range& e) {
       int first = std::stoi(e.what());
-      EXPECT_TRUE(first == 0 || first == 2 || first == 4 || first == 6) << first;
+      EXPECT_TRUE(first >= 0 && first < 8) << first;
     }
   }
   // Not only standard exceptions: whatever a job throws arrives unchanged.

@@ -1,0 +1,15 @@
+// The fixed ray set of the indirect pass: 128 Hammersley points turned into
+// GGX directions (roughness 1) around a surface's normal.
+#pragma once
+
+#include "lightmap/vec3.h"
+
+namespace brennic {
+
+inline constexpr int kBounceRays = 128;
+inline constexpr float kBounceReach = 1000.0f;
+
+// The direction of bounce ray k (0 .. kBounceRays - 1) around the unit normal n.
+Vec3 BounceDirection(int k, Vec3 n);
+
+}  // namespace brennic

@@ -1,0 +1,27 @@
+// The segments the bake traces on a scene: from every texel centre (pushed
+// off its surface by the normal) the sun ray, where the surface can see the
+// sun, and the bounce rays of the indirect pass. The ray benchmark and the
+// ray-query tests use them, so the queries are measured and checked on the
+// bake's own rays.
+#pragma once
+
+#include "lightmap/scene_mesh.h"
+#include "lightmap/vec3.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace brennic::test {
+
+struct BakeSegment {
+  Vec3 a, b;
+  bool sun = false;
+};
+
+// Lays every surface out (default sample and page sizes) and returns the
+// segments of every `stride`-th texel, surface by surface, in the passes'
+// texel order; with `target` above 0 the stride is chosen to give about that
+// many segments.
+std::vector<BakeSegment> BakeSegments(SceneMesh& scene, size_t target);
+
+} // namespace brennic::test
