@@ -131,6 +131,13 @@ int64_t CellProbes(const MapData& map) {
   for (const Sector& s : map.SectorList) {
     floor = std::min<int64_t>(floor, s.floorheight);
     ceiling = std::max<int64_t>(ceiling, s.ceilingheight);
+    // A slope may reach any height the layers allow.
+    for (const Plane& p : {s.floorPlane, s.ceilingPlane}) {
+      if (p.a != 0 || p.b != 0) {
+        floor = std::min<int64_t>(floor, -32768);
+        ceiling = std::max<int64_t>(ceiling, 32767);
+      }
+    }
   }
   const int64_t columns = ((highX - lowX) / 64 + 32) * ((highY - lowY) / 64 + 32);
   return columns * (std::max<int64_t>(0, ceiling - floor) / 64 + 2);
