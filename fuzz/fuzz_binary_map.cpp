@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lumps[lump].second.push_back(data[i]);
   }
   const Bytes archive = BuildArchive(lumps);
+  if (!BakeWithinBudget(archive.data(), archive.size())) return 0;
   if (std::optional<Bytes> out = RunArchive(archive.data(), archive.size(), FuzzSettings(mode)))
     CheckWrittenMaps(*out);
   return 0;

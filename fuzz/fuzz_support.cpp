@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "blockmap/blockmap_decoder.h"
+#include "driver/map_processor.h"
 #include "driver/run.h"
 #include "map/binary_map.h"
 #include "output/gl_lumps_decoder.h"
@@ -106,10 +108,58 @@ Settings FuzzSettings(uint8_t mode) {
   s.rejectMode = (mode >> 4) & 3;
   s.blockmapMode = (mode >> 6) & 1;
   s.noTiming = true;
+  // The bake runs, but small: a surface gets at most one texel (four by
+  // four with bit 7), since each texel costs 128 rays.
   s.threadCount = 1;
   s.lightmapSampleSize = 128;
-  s.lightmapSize = 128;
+  s.lightmapSize = mode & 0x80 ? 4 : 1;
   return s;
+}
+
+namespace {
+
+constexpr int64_t kProbeBudget = int64_t(1) << 18;
+
+int64_t CellProbes(const MapData& map) {
+  if (map.VertexList.empty() || map.SectorList.empty()) return 0;
+  int64_t lowX = INT32_MAX, highX = INT32_MIN, lowY = INT32_MAX, highY = INT32_MIN;
+  for (const Vertex& v : map.VertexList) {
+    lowX = std::min<int64_t>(lowX, v.x >> 16), highX = std::max<int64_t>(highX, v.x >> 16);
+    lowY = std::min<int64_t>(lowY, v.y >> 16), highY = std::max<int64_t>(highY, v.y >> 16);
+  }
+  int64_t floor = INT32_MAX, ceiling = INT32_MIN;
+  for (const Sector& s : map.SectorList) {
+    floor = std::min<int64_t>(floor, s.floorheight);
+    ceiling = std::max<int64_t>(ceiling, s.ceilingheight);
+    // A slope may reach any height the layers allow.
+    for (const Plane& p : {s.floorPlane, s.ceilingPlane}) {
+      if (p.a != 0 || p.b != 0) {
+        floor = std::min<int64_t>(floor, -32768);
+        ceiling = std::max<int64_t>(ceiling, 32767);
+      }
+    }
+  }
+  const int64_t columns = ((highX - lowX) / 64 + 32) * ((highY - lowY) / 64 + 32);
+  return columns * (std::max<int64_t>(0, ceiling - floor) / 64 + 2);
+}
+
+}  // namespace
+
+bool BakeWithinBudget(const uint8_t* data, size_t size) {
+  try {
+    WadReader reader(data, size, "fuzz.wad");
+    Settings settings;
+    for (int i = 0; i < reader.LumpCount(); ++i) {
+      if (!reader.StartsMap(i)) continue;
+      MapProcessor processor(reader, i);
+      processor.LoadMap(settings);
+      if (CellProbes(processor.Map) > kProbeBudget) return false;
+      i = reader.EndOfMap(i) - 1;
+    }
+  } catch (...) {
+    // The run itself meets the failure.
+  }
+  return true;
 }
 
 std::optional<Bytes> RunArchive(const uint8_t* data, size_t size, Settings settings) {

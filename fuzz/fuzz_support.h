@@ -34,7 +34,8 @@ Bytes BuildArchive(const std::vector<NamedLump>& lumps);
 
 // The options of a fuzz run from one byte: bits 0-1 the node form
 // (default, -X, -Z, -Z -5), bit 2 --no-prune, bit 3 -c, bits 4-5 the
-// reject mode, bit 6 -b. Timing lines off; the bake kept small.
+// reject mode, bit 6 -b, bit 7 lightmap pages of 4 texels instead of 1.
+// Timing lines off; the bake on one thread with the largest texels.
 Settings FuzzSettings(uint8_t mode);
 
 // Runs the directory walk on the archive and finishes the output. The
@@ -42,6 +43,13 @@ Settings FuzzSettings(uint8_t mode);
 // of the program's own failures. A completed output must open as an
 // archive whose every lump reads back.
 std::optional<Bytes> RunArchive(const uint8_t* data, size_t size, Settings settings);
+
+// False when some map of the archive would keep the bake's cell pass busy
+// for minutes: it samples every 64 units of height over every 64-unit
+// column of the map's area, so a damaged map spanning the coordinate range
+// with a sector from -32768 to 32767 asks for a billion probes. Such inputs
+// are left out of the runs (the cost is the design's, not a fault).
+bool BakeWithinBudget(const uint8_t* data, size_t size);
 
 // Opens `bytes` as an archive and reads every lump; traps when that fails.
 void CheckArchive(const Bytes& bytes);

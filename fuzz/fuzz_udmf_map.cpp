@@ -14,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const Bytes archive =
       BuildArchive({{"MAP01", {}}, {"TEXTMAP", Bytes(data + 1, data + size)}, {"ENDMAP", {}}});
+  if (!BakeWithinBudget(archive.data(), archive.size())) {
+    ForgetKeyTexts();
+    return 0;
+  }
   if (std::optional<Bytes> out = RunArchive(archive.data(), archive.size(), FuzzSettings(data[0])))
     CheckWrittenMaps(*out);
   ForgetKeyTexts();

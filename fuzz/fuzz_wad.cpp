@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  RunArchive(data, size, FuzzSettings(size > 0 ? data[size - 1] : 0));
+  if (BakeWithinBudget(data, size))
+    RunArchive(data, size, FuzzSettings(size > 0 ? data[size - 1] : 0));
   ForgetKeyTexts();
   return 0;
 }

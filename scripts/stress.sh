@@ -5,7 +5,9 @@
 #    build's bench_nodes as BEFORE=... to see both side by side);
 #  - runs brennic on the huge maps in the default form, -X, -Z and -Z -5
 #    with /usr/bin/time -v (wall time and peak memory), prints the warnings,
-#    and checks every written tree (check_written_maps).
+#    and checks every written tree (check_written_maps). The bake runs with
+#    the largest texels (-Q 128): at the default size it would trace
+#    hundreds of thousands of surfaces for a long time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
@@ -34,8 +36,8 @@ run() {
   local name=$1 wad=$2
   shift 2
   echo "== brennic $* $wad"
-  /usr/bin/time -v "$build/src/driver/brennic" "$@" -o "$out/$name" "$out/$wad" \
-    2>"$out/$name.time" | grep -v '^----' || true
+  /usr/bin/time -v "$build/src/driver/brennic" -Q 128 "$@" -o "$out/$name" "$out/$wad" \
+    2>"$out/$name.time" | grep -E '^   [A-Z]|seconds' || true
   grep -E 'Elapsed|Maximum resident|Exit status' "$out/$name.time" | sed 's/^\s*/   /'
   "$build/tests/check_written_maps" "$out/$name" | sed 's/^/   /'
 }

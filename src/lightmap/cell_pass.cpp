@@ -11,6 +11,8 @@ namespace brennic {
 
 namespace {
 
+constexpr float kLowestLayerHeight = -32768.0f, kHighestLayerHeight = 32767.0f;
+
 struct Column {
   float floor = 1.0e30f, ceiling = -1.0e30f;
 };
@@ -38,9 +40,14 @@ void LightmapBaker::TraceCell(int32_t index) {
     }
   }
   if (minFloor != 1.0e30f) {
-    cell.zStart = int32_t(std::floor(minFloor * (1.0f / 64.0f)));
+    // A sloped plane can put a column's floor or ceiling anywhere, even at
+    // an infinity (a plane keyed with c = 0); the layers stay within the
+    // heights a map can give a flat sector.
+    const float lowest = std::clamp(minFloor, kLowestLayerHeight, kHighestLayerHeight);
+    const float highest = std::clamp(maxCeiling, kLowestLayerHeight, kHighestLayerHeight);
+    cell.zStart = int32_t(std::floor(lowest * (1.0f / 64.0f)));
     // Inverted sector planes could put the ceiling below the floor.
-    cell.layerCount = std::max(0, int32_t(std::ceil(maxCeiling * (1.0f / 64.0f))) - cell.zStart);
+    cell.layerCount = std::max(0, int32_t(std::ceil(highest * (1.0f / 64.0f))) - cell.zStart);
     cell.samples.assign(size_t(cell.layerCount) * 256, Vec3{});
     std::atomic<int32_t> counted{0};
     LightContext context = Context(counted);

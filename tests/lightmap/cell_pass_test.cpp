@@ -1,0 +1,51 @@
+// The cell pass on sector planes that give no usable height.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lightmap/lightmap_baker.h"
+#include "support/lit_map.h"
+#include "support/map_builder.h"
+#include "support/udmf_builder.h"
+
+namespace brennic::test {
+namespace {
+
+// Found by fuzzing: a ceiling plane keyed with c = 0 stands upright, so its
+// height over every point is infinite, and the pass turned that into an
+// integer. The layers now stop at the highest height a map can hold.
+TEST(CellPass, UprightPlaneKeepsTheLayersWithinTheMapHeights) {
+  const struct {
+    const char* d;
+    int32_t layers;  // from the flat floor at 0
+  } cases[] = {
+      {"250", 0},     // the ceiling is at minus infinity over the whole room
+      {"-250", 512},  // at plus infinity: the layers reach 32767
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("ceilingplane_d = ") + c.d);
+    MapBuilder m;
+    m.Room(0, 0, 512, 512);
+    m.Thing({64, 64});
+    UdmfBuilder udmf = UdmfFromMap(m);
+    udmf.Nth("sector", 0)
+        .Set("ceilingplane_a", "0.1")
+        .Set("ceilingplane_b", "0")
+        .Set("ceilingplane_c", "0")
+        .Set("ceilingplane_d", c.d);
+    LitMap lit = LightLumps(udmf.Lumps());
+    LightmapBaker baker;
+    {
+      StdoutCapture quiet;
+      baker.Bake(lit.map, 128, 16, Settings());
+    }
+    ASSERT_EQ(baker.cells.size(), 1u);
+    const LightCell& cell = baker.cells[0];
+    EXPECT_EQ(cell.zStart, 0);
+    EXPECT_EQ(cell.layerCount, c.layers);
+    EXPECT_EQ(cell.samples.size(), size_t(cell.layerCount) * 256);
+  }
+}
+
+}  // namespace
+}  // namespace brennic::test
