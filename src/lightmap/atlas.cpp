@@ -14,36 +14,63 @@ struct Spot {
 };
 
 // The lowest, then leftmost, place for a rectangle `w` columns wide; x is
-// -1 when the page has no column range below its top.
-Spot LowestSpot(const PageSkyline& skyline, int32_t w, int32_t pageWidth, int32_t pageHeight) {
+// -1 when the page has no column range below its top. The leftmost of the
+// lowest places starts a run: one column further left would rest no higher.
+// So only run starts are tried, each over the runs it covers, which gives
+// the column-by-column search's answer in far fewer steps.
+Spot LowestSpot(const PageSkyline& skyline, const std::vector<int32_t>& starts, int32_t w,
+                int32_t pageWidth, int32_t pageHeight) {
   Spot best;
   best.y = pageHeight;
-  for (int32_t x = 0; x + w <= pageWidth; ++x) {
+  const size_t runs = starts.size();
+  for (size_t i = 0; i < runs && starts[i] + w <= pageWidth; ++i) {
+    const int32_t x = starts[i];
     int32_t highest = 0;
-    bool scanned = true;
-    // A column at or above the best height so far rules this x out.
-    for (int32_t c = x; c < x + w; ++c) {
-      int32_t height = skyline[size_t(c)];
+    size_t blocker = runs;
+    // A run at or above the best height so far rules this x out, and with
+    // it every later start up to that run: the best height only falls.
+    for (size_t j = i; j < runs && starts[j] < x + w; ++j) {
+      const int32_t height = skyline[size_t(starts[j])];
       if (height >= best.y) {
-        scanned = false;
+        blocker = j;
         break;
       }
       highest = std::max(highest, height);
     }
-    if (scanned) best = {x, highest};
+    if (blocker == runs)
+      best = {x, highest};
+    else
+      i = blocker;
   }
   return best;
+}
+
+// Keeps `starts` the columns where the raised skyline changes height.
+void RaiseRuns(const PageSkyline& skyline, std::vector<int32_t>& starts, int32_t x, int32_t w,
+               int32_t pageWidth) {
+  const int32_t top = skyline[size_t(x)];
+  auto first = std::lower_bound(starts.begin(), starts.end(), x);
+  auto last = std::upper_bound(first, starts.end(), x + w);
+  int32_t kept[2];
+  int count = 0;
+  if (x == 0 || skyline[size_t(x - 1)] != top) kept[count++] = x;
+  if (x + w < pageWidth && skyline[size_t(x + w)] != top) kept[count++] = x + w;
+  first = starts.erase(first, last);
+  starts.insert(first, kept, kept + count);
 }
 
 }  // namespace
 
 bool LightmapAtlas::AllocateRect(int32_t w, int32_t h, int32_t& x, int32_t& y, int32_t& page) {
   page = -1;
+  if (w < 1) return false;  // every surface is at least one texel wide
   for (int32_t p = 0; p < pageCount; ++p) {
     PageSkyline& skyline = skylines[size_t(p)];
-    Spot spot = LowestSpot(skyline, w, pageWidth, pageHeight);
+    std::vector<int32_t>& starts = runStarts[size_t(p)];
+    Spot spot = LowestSpot(skyline, starts, w, pageWidth, pageHeight);
     if (spot.x < 0 || spot.y + h > pageHeight) continue;
     std::fill(skyline.begin() + spot.x, skyline.begin() + spot.x + w, spot.y + h);
+    RaiseRuns(skyline, starts, spot.x, w, pageWidth);
     x = spot.x;
     y = spot.y;
     page = p;
@@ -55,6 +82,7 @@ bool LightmapAtlas::AllocateRect(int32_t w, int32_t h, int32_t& x, int32_t& y, i
 void LightmapAtlas::AddPage() {
   pageCount += 1;
   skylines.emplace_back(size_t(pageWidth), 0);
+  runStarts.push_back({0});
   pages.emplace_back(size_t(pageWidth) * size_t(pageHeight) * 3, uint16_t(0));
 }
 

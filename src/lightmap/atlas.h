@@ -16,6 +16,9 @@ struct LightmapAtlas {
   int32_t pageWidth = 0, pageHeight = 0;
   std::vector<LightmapPage> pages;
   std::vector<PageSkyline> skylines;
+  // Per page, the columns where its skyline changes height, 0 first: the
+  // only places worth trying.
+  std::vector<std::vector<int32_t>> runStarts;
   int32_t pageCount = 0;
 
   bool AllocateRect(int32_t w, int32_t h, int32_t& x, int32_t& y, int32_t& page);

@@ -22,6 +22,10 @@ double SecondsSince(std::chrono::steady_clock::time_point& start) {
   return seconds;
 }
 
+// A bounce texel traces 128 rays, a direct one a few: the indirect pass cuts
+// finer, so that the last pieces of a pass end close together.
+constexpr int32_t kSurfacePieceTexels = 2048, kIndirectPieceTexels = 256;
+
 }  // namespace
 
 LightContext LightmapBaker::Context(std::atomic<int32_t>& counted) {
@@ -58,10 +62,9 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   progressCount = 0;
   tracedCount = 0;
   PlaceSurfaces();
-  CutIntoRows();
-  const int32_t pieceCount = int32_t(rows_.size());
+  CutIntoRows(kSurfacePieceTexels);
   StartRowPass();
-  pool.Run(pieceCount, [this](int32_t i) { TraceSurfaceRows(i); });
+  pool.Run(int32_t(rows_.size()), [this](int32_t i) { TraceSurfaceRows(i); });
   timings.surfaces = SecondsSince(clock);
   timings.texelsTraced = tracedCount;
   std::printf("Texels traced: %i \n\n", int(tracedCount));
@@ -70,9 +73,10 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   indirect.assign(size_t(atlas.pageCount) * size_t(pageWidth) * size_t(pageHeight) * 3, 0);
   progressCount = 0;
   tracedCount = 0;
+  CutIntoRows(kIndirectPieceTexels);
   StartRowPass();
-  pool.Run(pieceCount, [this](int32_t i) { TraceIndirectRows(i); });
-  CombineIndirect();
+  pool.Run(int32_t(rows_.size()), [this](int32_t i) { TraceIndirectRows(i); });
+  CombineIndirect(pool);
   timings.indirect = SecondsSince(clock);
   timings.indirectTraced = tracedCount;
   std::printf("Texels traced: %i \n\n", int(tracedCount));
@@ -92,25 +96,31 @@ void LightmapBaker::SetUpGrid() {
   cells.resize(size_t(gridWidth) * size_t(gridHeight));
 }
 
-void LightmapBaker::CombineIndirect() {
-  size_t pageValues = size_t(pageWidth) * size_t(pageHeight) * 3;
-  for (int32_t p = 0; p < atlas.pageCount; ++p) {
-    LightmapPage& page = atlas.pages[p];
-    const uint16_t* bounce = indirect.data() + size_t(p) * pageValues;
-    for (size_t k = 0; k < pageValues; ++k)
-      page[k] = FloatToHalf(HalfToFloat(page[k]) + HalfToFloat(bounce[k]));
-  }
+// Bands of rows, so that every thread shares the sum over the pages.
+void LightmapBaker::CombineIndirect(const WorkerPool& pool) {
+  constexpr int32_t kBandRows = 32;
+  const int32_t bandsPerPage = (pageHeight + kBandRows - 1) / kBandRows;
+  const size_t rowValues = size_t(pageWidth) * 3;
+  const size_t pageValues = rowValues * size_t(pageHeight);
+  pool.Run(atlas.pageCount * bandsPerPage, [&](int32_t band) {
+    const int32_t p = band / bandsPerPage;
+    const int32_t firstRow = (band % bandsPerPage) * kBandRows;
+    const int32_t rows = std::min(kBandRows, pageHeight - firstRow);
+    uint16_t* values = atlas.pages[p].data() + size_t(firstRow) * rowValues;
+    const uint16_t* bounce = indirect.data() + size_t(p) * pageValues + size_t(firstRow) * rowValues;
+    for (size_t k = 0; k < size_t(rows) * rowValues; ++k)
+      values[k] = FloatToHalf(HalfToFloat(values[k]) + HalfToFloat(bounce[k]));
+  });
 }
 
-// Pieces of about kPieceTexels texels (whole rows, at least one) keep every
+// Pieces of about `pieceTexels` texels (whole rows, at least one) keep every
 // thread busy to the end of a pass: a surface can have a million texels.
-void LightmapBaker::CutIntoRows() {
-  constexpr int32_t kPieceTexels = 2048;
+void LightmapBaker::CutIntoRows(int32_t pieceTexels) {
   rows_.clear();
   pieceCounts_.clear();
   for (size_t n = 0; n < scene->surfaces.size(); ++n) {
     const Surface& s = *scene->surfaces[n];
-    const int32_t step = std::max(1, kPieceTexels / std::max(1, s.texelWidth));
+    const int32_t step = std::max(1, pieceTexels / std::max(1, s.texelWidth));
     int32_t pieces = 0;
     int32_t row = 0;
     do {  // a surface without texels still has its piece, for the progress line

@@ -12,6 +12,7 @@
 #include "lightmap/atlas.h"
 #include "lightmap/light_model.h"
 #include "lightmap/scene_mesh.h"
+#include "lightmap/worker_pool.h"
 #include "map/map_data.h"
 #include "map/settings.h"
 
@@ -69,12 +70,12 @@ class LightmapBaker {
   void SetUpGrid();
   void TraceCell(int32_t index);
   void PlaceSurfaces();
-  void CutIntoRows();
+  void CutIntoRows(int32_t pieceTexels);
   void StartRowPass();
   void TraceSurfaceRows(int32_t piece);
   void TraceIndirectRows(int32_t piece);
   void FinishRows(int32_t surface);
-  void CombineIndirect();
+  void CombineIndirect(const WorkerPool& pool);
   void ReportProgress(int32_t items, const char* what);
 
   // The generator state each surface starts from: where one thread tracing
