@@ -1,6 +1,7 @@
-// bench_bake WAD [MAP]: the lightmap bake of every map of a WAD (or of one
-// map), with one thread and with all threads: seconds per stage, texels and
-// rays traced, and the speed-up. The bake's own console lines are dropped.
+// bench_bake WAD [MAP [THREADS]]: the lightmap bake of every map of a WAD (or
+// of one map), with one thread and with THREADS (default: all): seconds per
+// stage, texels and rays traced, and the speed-up. The bake's own console
+// lines are dropped.
 // Each run also prints a digest of everything the bake leaves for the lump
 // writer (cells, atlas places, coordinates, pages, traced counts): the
 // thread count must not change it, and neither may a faster ray query.
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -146,10 +148,10 @@ void Print(const char* name, const char* label, const BakeFigures& f) {
       (unsigned long long)f.digest);
 }
 
-int Run(const char* wadName, const char* only) {
+int Run(const char* wadName, const char* only, int threads) {
   brennic::WadReader reader(wadName);
   brennic::Settings settings;
-  int all = int(std::thread::hardware_concurrency());
+  int all = threads > 0 ? threads : int(std::thread::hardware_concurrency());
   if (all <= 0) all = 4;
   int maps = 0, sameDigests = 0;
   double one = 0, many = 0, oneCpu = 0, manyCpu = 0;
@@ -194,12 +196,12 @@ int Run(const char* wadName, const char* only) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: bench_bake WAD [MAP]\n");
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: bench_bake WAD [MAP [THREADS]]\n");
     return 2;
   }
   try {
-    return Run(argv[1], argc == 3 ? argv[2] : nullptr);
+    return Run(argv[1], argc >= 3 ? argv[2] : nullptr, argc == 4 ? std::atoi(argv[3]) : 0);
   } catch (const std::exception& e) {
     std::printf("%s\n", e.what());
     return 20;
