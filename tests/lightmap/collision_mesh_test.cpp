@@ -17,30 +17,16 @@
 #include "lightmap/map_lookups.h"
 #include "lightmap/scene_mesh.h"
 #include "lightmap/segment_tests.h"
+#include "support/random_soup.h"
 #include "support/run_program.h"
 #include "wad/wad_reader.h"
 
 namespace brennic {
 namespace {
 
-struct Soup {
-  std::vector<Vec3> vertices;
-  std::vector<int32_t> indices;
-  // Points inside rooms, where the bake's rays start; empty for soups.
-  std::vector<Vec3> interior;
-
-  void Triangle(Vec3 a, Vec3 b, Vec3 c) {
-    for (Vec3 v : {a, b, c}) {
-      indices.push_back(int32_t(vertices.size()));
-      vertices.push_back(v);
-    }
-  }
-  void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
-    Triangle(a, b, c);
-    Triangle(a, c, d);
-  }
-  int32_t TriangleCount() const { return int32_t(indices.size() / 3); }
-};
+using test::GridRooms;
+using test::Random;
+using test::Soup;
 
 // A small triangle with its first corner at p: its centroid is p + 1/3 in x
 // and y, so the splits follow the points.
@@ -520,61 +506,10 @@ std::string CompareFirstHit(const BruteHit& expected, const TriangleHit& actual,
   return "";
 }
 
-class Random {
- public:
-  explicit Random(uint32_t seed) : engine_(seed) {}
-  float Uniform(float lo, float hi) {
-    return std::uniform_real_distribution<float>(lo, hi)(engine_);
-  }
-  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(engine_); }
-  Vec3 InBox(Vec3 lo, Vec3 hi) {
-    return {Uniform(lo.x, hi.x), Uniform(lo.y, hi.y), Uniform(lo.z, hi.z)};
-  }
-  Vec3 Direction() {
-    for (;;) {
-      Vec3 v = InBox({-1, -1, -1}, {1, 1, 1});
-      float s = LengthSquared(v);
-      if (s > 0.01f && s <= 1) return v * (1 / std::sqrt(s));
-    }
-  }
-
- private:
-  std::mt19937 engine_;
-};
-
 Vec3 Rounded(Vec3 v) { return {std::round(v.x), std::round(v.y), std::round(v.z)}; }
 
 Soup RandomTriangles(Random& random, int count, float size) {
-  Soup soup;
-  for (int i = 0; i < count; ++i) {
-    Vec3 centre = random.InBox({0, 0, 0}, {1000, 1000, 1000});
-    float s = random.Uniform(1, size);
-    auto corner = [&] { return centre + random.InBox({-s, -s, -s}, {s, s, s}); };
-    Vec3 a = corner(), b = corner(), c = corner();
-    soup.Triangle(a, b, c);
-  }
-  return soup;
-}
-
-// Boxes on a grid of 8 units made of axis-aligned quads, as walls and flats
-// are: shared edges and diagonals make exact ties and edge hits common.
-Soup GridBoxes(Random& random, int count) {
-  Soup soup;
-  for (int i = 0; i < count; ++i) {
-    auto grid = [&](int lo, int hi) { return float(8 * random.Int(lo, hi)); };
-    float x0 = grid(0, 100), y0 = grid(0, 100), z0 = grid(0, 40);
-    float x1 = x0 + grid(1, 30), y1 = y0 + grid(1, 30), z1 = z0 + grid(1, 20);
-    soup.Quad({x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0});
-    soup.Quad({x0, y0, z1}, {x0, y1, z1}, {x1, y1, z1}, {x1, y0, z1});
-    soup.Quad({x0, y0, z0}, {x0, y0, z1}, {x1, y0, z1}, {x1, y0, z0});
-    soup.Quad({x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1});
-    soup.Quad({x0, y0, z0}, {x0, y1, z0}, {x0, y1, z1}, {x0, y0, z1});
-    soup.Quad({x1, y0, z0}, {x1, y0, z1}, {x1, y1, z1}, {x1, y1, z0});
-    if (i % 4 == 0) {  // a diagonal wall
-      soup.Quad({x0, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y0, z1});
-    }
-  }
-  return soup;
+  return test::RandomTriangles(random, count, {0, 0, 0}, {1000, 1000, 1000}, size);
 }
 
 void Bounds(const Soup& soup, Vec3& lo, Vec3& hi) {
@@ -710,7 +645,7 @@ TEST(CollisionBruteForce, RandomSoups) {
     Random random(seed);
     CompareOnSegments(RandomTriangles(random, 50 * int(seed), 60), 25000, seed, agreement);
     CompareOnSegments(RandomTriangles(random, 40, 500), 25000, seed + 10, agreement);
-    CompareOnSegments(GridBoxes(random, 4 + 4 * int(seed)), 25000, seed + 20, agreement);
+    CompareOnSegments(GridRooms(random, 4 + 4 * int(seed), 1.0f), 25000, seed + 20, agreement);
   }
   agreement.Print("random soups");
   agreement.Expect();

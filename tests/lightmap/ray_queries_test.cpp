@@ -17,6 +17,7 @@
 #include "lightmap/scene_mesh.h"
 #include "support/bake_segments.h"
 #include "support/lit_map.h"
+#include "support/random_soup.h"
 #include "support/reference_collision.h"
 #include "support/run_program.h"
 #include "wad/wad_reader.h"
@@ -24,77 +25,9 @@
 namespace brennic::test {
 namespace {
 
-struct Soup {
-  std::vector<Vec3> vertices;
-  std::vector<int32_t> indices;
-
-  void Triangle(Vec3 a, Vec3 b, Vec3 c) {
-    for (Vec3 v : {a, b, c}) {
-      indices.push_back(int32_t(vertices.size()));
-      vertices.push_back(v);
-    }
-  }
-  void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
-    Triangle(a, b, c);
-    Triangle(a, c, d);
-  }
-};
-
 struct Segment {
   Vec3 a, b;
 };
-
-class Random {
- public:
-  explicit Random(uint32_t seed) : engine_(seed) {}
-  float Uniform(float lo, float hi) {
-    return std::uniform_real_distribution<float>(lo, hi)(engine_);
-  }
-  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(engine_); }
-  Vec3 InBox(Vec3 lo, Vec3 hi) {
-    return {Uniform(lo.x, hi.x), Uniform(lo.y, hi.y), Uniform(lo.z, hi.z)};
-  }
-  Vec3 Direction() {
-    for (;;) {
-      Vec3 v = InBox({-1, -1, -1}, {1, 1, 1});
-      float s = LengthSquared(v);
-      if (s > 0.01f && s <= 1) return v * (1 / std::sqrt(s));
-    }
-  }
-
- private:
-  std::mt19937 engine_;
-};
-
-// Walls and flats on a grid of 8 units, as maps have them: shared edges,
-// corners and coplanar quads make ties and grazing hits common.
-Soup GridRooms(Random& random, int count, float scale) {
-  Soup soup;
-  for (int i = 0; i < count; ++i) {
-    auto grid = [&](int lo, int hi) { return scale * float(8 * random.Int(lo, hi)); };
-    float x0 = grid(0, 100), y0 = grid(0, 100), z0 = grid(0, 40);
-    float x1 = x0 + grid(1, 30), y1 = y0 + grid(1, 30), z1 = z0 + grid(1, 20);
-    soup.Quad({x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0});
-    soup.Quad({x0, y0, z1}, {x0, y1, z1}, {x1, y1, z1}, {x1, y0, z1});
-    soup.Quad({x0, y0, z0}, {x0, y0, z1}, {x1, y0, z1}, {x1, y0, z0});
-    soup.Quad({x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1});
-    soup.Quad({x0, y0, z0}, {x0, y1, z0}, {x0, y1, z1}, {x0, y0, z1});
-    if (i % 3 == 0) soup.Quad({x0, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y0, z1});
-  }
-  return soup;
-}
-
-Soup RandomTriangles(Random& random, int count, Vec3 lo, Vec3 hi, float size) {
-  Soup soup;
-  for (int i = 0; i < count; ++i) {
-    const Vec3 centre = random.InBox(lo, hi);
-    const float s = random.Uniform(1, size);
-    auto corner = [&] { return centre + random.InBox({-s, -s, -s}, {s, s, s}); };
-    const Vec3 a = corner(), b = corner(), c = corner();
-    soup.Triangle(a, b, c);
-  }
-  return soup;
-}
 
 // The bake's kinds of segments and some that probe the rules: from points
 // on triangles (as texel rays start), bounce and sun lengths, axis-aligned,
