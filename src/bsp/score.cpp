@@ -3,9 +3,9 @@
 // then does the order of the segs matter. So segs over the same two
 // vertices are classified once per group (maps of overlapping lines hold
 // dozens of copies of one seg), and groups that lie plainly on one side of
-// the line, or touch it with one end, are counted two at a time. The others
-// (crossing it, lying on it, near its tolerance, polyobject container segs)
-// get the full test. A set with a forced seg, or whose cuts could bring the
+// the line, touch it with one end or lie on it are counted two at a time.
+// The others (crossing it, near its tolerance, polyobject container segs)
+// get the full test, one group at a time. A set with a forced seg, or whose cuts could bring the
 // running score down to 1, is scored seg by seg in set order.
 #include <algorithm>
 #include <cmath>
@@ -294,6 +294,15 @@ bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, in
     const __m128d dx = _mm_set1_pd(p.dx), dy = _mm_set1_pd(p.dy);
     const __m128d far = _mm_set1_pd(p.farFromLine), nearFar = _mm_set1_pd(-p.farFromLine);
     const __m128d onLine = _mm_set1_pd(p.onLineSquare);
+    // A seg with both ends on the line lies in front when it runs the line's
+    // way: along x unless the line is upright, compared lower end to higher.
+    const bool alongX = partition.dx != 0;
+    const bool ascending = alongX ? partition.dx > 0 : partition.dy > 0;
+    const double* __restrict onLow = alongX ? (ascending ? ax : bx) : (ascending ? ay : by);
+    const double* __restrict onHigh = alongX ? (ascending ? bx : ax) : (ascending ? by : ay);
+    const __m128d onAllowed =
+        partition.dx != 0 || partition.dy != 0 ? _mm_castsi128_pd(_mm_set1_epi64x(-1))
+                                               : _mm_setzero_pd();
     __m128i front2 = _mm_setzero_si128(), realFront2 = front2, sameFront2 = front2;
     // Now and then: could the candidate still beat the best one so far? Each
     // seg still to come adds at most its weight and 2 to the result, and a
@@ -328,21 +337,30 @@ bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, in
                                        _mm_or_pd(_mm_cmpgt_pd(f, far), fOn));
       const __m128d back = _mm_and_pd(_mm_or_pd(_mm_cmplt_pd(e, nearFar), eOn),
                                       _mm_or_pd(_mm_cmplt_pd(f, nearFar), fOn));
-      const __m128d quick = _mm_andnot_pd(_mm_loadu_pd(testMask + i), _mm_xor_pd(front, back));
-      if (_mm_movemask_pd(quick) == 3) [[likely]] {
-        const __m128i frontBits = _mm_castpd_si128(front);
-        auto lanesOf = [&](const int64_t* v) {
-          return _mm_and_si128(frontBits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)));
-        };
-        front2 = _mm_add_epi64(front2, lanesOf(count));
-        realFront2 = _mm_add_epi64(realFront2, lanesOf(real));
-        sameFront2 = _mm_add_epi64(sameFront2, lanesOf(same));
+      const __m128d onBoth = _mm_and_pd(eOn, fOn);
+      const __m128d onFront = _mm_and_pd(
+          onAllowed, _mm_cmplt_pd(_mm_loadu_pd(onLow + i), _mm_loadu_pd(onHigh + i)));
+      // Front or back alone, or on the line: settled here; crossing or within
+      // a hair of the tolerance, or a container seg: the full test.
+      const __m128d quick =
+          _mm_andnot_pd(_mm_loadu_pd(testMask + i), _mm_or_pd(_mm_xor_pd(front, back), onBoth));
+      const __m128d inFront = _mm_and_pd(
+          quick, _mm_or_pd(_mm_andnot_pd(back, front), _mm_and_pd(onBoth, onFront)));
+      const __m128i frontBits = _mm_castpd_si128(inFront);
+      auto lanesOf = [&](const int64_t* v) {
+        return _mm_and_si128(frontBits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)));
+      };
+      front2 = _mm_add_epi64(front2, lanesOf(count));
+      realFront2 = _mm_add_epi64(realFront2, lanesOf(real));
+      sameFront2 = _mm_add_epi64(sameFront2, lanesOf(same));
+      const int quickLanes = _mm_movemask_pd(quick);
+      if (quickLanes == 3) [[likely]]
         continue;
-      }
       double eLanes[2], fLanes[2];
       _mm_storeu_pd(eLanes, e);
       _mm_storeu_pd(fLanes, f);
       for (int lane = 0; lane < 2; ++lane) {
+        if (quickLanes & (1 << lane)) continue;
         const Outcome outcome = scoreOne(i + size_t(lane), eLanes[lane], fLanes[lane]);
         if (outcome != kGoOn) return stop(outcome);
       }
