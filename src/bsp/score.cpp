@@ -87,6 +87,7 @@ void PartitionScorer::Clear(size_t vertexCount) {
   segCount_ = totalWeight_ = totalReal_ = totalSame_ = 0;
   anyLoop_ = false;
   forced_ = -1;
+  blocksReady_ = false;
   if (vertexStamp_.size() < vertexCount) {
     vertexStamp_.resize(vertexCount, 0);
     vertexGroup_.resize(vertexCount, -1);
@@ -135,6 +136,7 @@ void PartitionScorer::Add(int32_t v1, int32_t v2, double ax, double ay, double b
   real_[k] += real;
   same_[k] += same;
   weight_[k] += weight;
+  blocksReady_ = false;
   segGroup_.push_back(group);
   segReal_.push_back(real);
   segSame_.push_back(same);
@@ -214,6 +216,50 @@ int64_t PartitionScorer::ScoreInSetOrder(const Partition& partition, bool noSpli
     }
   }
   return FinishScore(partition, noSplit, t, score, polySplit);
+}
+
+void PartitionScorer::MakeBlocks() {
+  const size_t n = count_.size();
+  blocks_.clear();
+  // Only whole blocks: the last, shorter one is always scored group by group.
+  for (size_t first = 0; first + kBlockSize <= n; first += kBlockSize) {
+    Block b;
+    b.minX = b.maxX = ax_[first];
+    b.minY = b.maxY = ay_[first];
+    for (size_t k = first; k < first + kBlockSize; ++k) {
+      b.minX = std::min({b.minX, ax_[k], bx_[k]});
+      b.maxX = std::max({b.maxX, ax_[k], bx_[k]});
+      b.minY = std::min({b.minY, ay_[k], by_[k]});
+      b.maxY = std::max({b.maxY, ay_[k], by_[k]});
+      b.count += count_[k];
+      b.real += real_[k];
+      b.same += same_[k];
+    }
+    blocks_.push_back(b);
+  }
+  blocksReady_ = true;
+}
+
+// kQuickFront or kQuickBack when every seg end of the block lies clearly on
+// that side, as the pairwise test would find each of them (a container seg
+// clear of the line counts as any other); else kNeedsTest.
+// The cross value is linear, so its extremes over the block's box lie at the
+// corners; the margin covers the rounding of the corners' values and of any
+// point's inside the box.
+int PartitionScorer::BlockSide(const PartitionLine& p, size_t block) const {
+  if (block >= blocks_.size()) return kNeedsTest;
+  const Block& b = blocks_[block];
+  const double e[4] = {p.Cross(b.minX, b.minY), p.Cross(b.maxX, b.minY), p.Cross(b.minX, b.maxY),
+                       p.Cross(b.maxX, b.maxY)};
+  const double reachY = std::max(std::fabs(p.y - b.minY), std::fabs(p.y - b.maxY));
+  const double reachX = std::max(std::fabs(p.x - b.minX), std::fabs(p.x - b.maxX));
+  const double margin =
+      p.farFromLine + (reachY * std::fabs(p.dx) + reachX * std::fabs(p.dy)) * 0x1p-48;
+  const double low = std::min(std::min(e[0], e[1]), std::min(e[2], e[3]));
+  const double high = std::max(std::max(e[0], e[1]), std::max(e[2], e[3]));
+  if (low > margin) return kQuickFront;
+  if (high < -margin) return kQuickBack;
+  return kNeedsTest;
 }
 
 bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, int64_t toBeat,
@@ -310,10 +356,11 @@ bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, in
     const bool axis = partition.dx == 0 || partition.dy == 0;
     const int64_t bonus = !axis ? 0 : anyLoop_ ? 8 * segCount_ : segCount_ / diagonalCost_;
     const int64_t beyondBest = toBeat - totalWeight_ - bonus;
-    size_t nextCheck = toBeat > 0 ? 16 : n;
-    for (; i + 1 < n; i += 2) {
+    size_t nextCheck = toBeat > 0 ? kBlockSize : n;
+    if (!blocksReady_) MakeBlocks();
+    for (size_t block = 0; i + 1 < n; ++block) {
       if (i >= nextCheck) [[unlikely]] {
-        nextCheck += 16;
+        nextCheck += kBlockSize;
         int64_t lanes[2];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), front2);
         const int64_t front = t.counts[0] + quickFront + lanes[0] + lanes[1];
@@ -326,6 +373,18 @@ bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, in
           return true;
         }
       }
+      const size_t blockEnd = std::min(i + kBlockSize, n);
+      if (const int side = BlockSide(p, block); side != kNeedsTest) {
+        if (side == kQuickFront) {
+          const Block& b = blocks_[block];
+          quickFront += b.count;
+          quickRealFront += b.real;
+          quickSameFront += b.same;
+        }
+        i = blockEnd;
+        continue;
+      }
+      for (; i + 1 < blockEnd; i += 2) {
       // The same operations as CrossValue, lane by lane.
       const __m128d e = _mm_sub_pd(_mm_mul_pd(_mm_sub_pd(py, _mm_loadu_pd(ay + i)), dx),
                                    _mm_mul_pd(_mm_sub_pd(px, _mm_loadu_pd(ax + i)), dy));
@@ -363,6 +422,7 @@ bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, in
         if (quickLanes & (1 << lane)) continue;
         const Outcome outcome = scoreOne(i + size_t(lane), eLanes[lane], fLanes[lane]);
         if (outcome != kGoOn) return stop(outcome);
+      }
       }
     }
     int64_t lanes[3][2];
