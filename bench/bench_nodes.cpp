@@ -3,7 +3,11 @@
 // bench_nodes --sizes WAD: the GL tree sizes of every map of an already
 // built archive (this program's or a peer's), decoded from the GL node
 // stream in SSECTORS / ZNODES or from the GL_ lumps after the map.
+// bench_nodes --digest WAD: a hash of every field the node step hands out,
+// per map, to show that two builds of the node builder make the same trees
+// without writing and baking whole archives.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -102,6 +106,75 @@ brennic::DecodedGLTree DecodeTree(brennic::WadReader& reader, int marker, int en
   return {};
 }
 
+// FNV-1a over the fields one by one, so that padding never counts.
+struct Digest {
+  uint64_t value = 14695981039346656037ull;
+  template <typename T>
+  void Add(T field) {
+    const uint64_t bits = uint64_t(field);
+    for (int i = 0; i < 8; ++i) {
+      value ^= (bits >> (8 * i)) & 0xFF;
+      value *= 1099511628211ull;
+    }
+  }
+};
+
+int Digests(const char* wadName) {
+  brennic::WadReader reader(wadName);
+  brennic::Settings settings;
+  int maps = 0;
+  for (int i = 0; i < reader.LumpCount();) {
+    if (!reader.StartsMap(i)) {
+      ++i;
+      continue;
+    }
+    brennic::MapProcessor p(reader, i);
+    p.LoadMap(settings);
+    p.RunNodeStep(settings);
+    const brennic::MapData& map = p.Map;
+    Digest d;
+    d.Add(map.MapVertexCount);
+    for (const auto* list : {&map.VertexList, &map.GLVertexList}) {
+      d.Add(list->size());
+      for (const brennic::Vertex& v : *list) {
+        d.Add(v.x);
+        d.Add(v.y);
+        d.Add(v.udmfIndex);
+      }
+    }
+    d.Add(map.GLSegList.size());
+    for (const brennic::GLSeg& s : map.GLSegList) {
+      d.Add(s.v1);
+      d.Add(s.v2);
+      d.Add(s.linedef);
+      d.Add(s.side);
+      d.Add(s.partner);
+    }
+    d.Add(map.GLLeafList.size());
+    for (const brennic::Subsector& s : map.GLLeafList) {
+      d.Add(s.segCount);
+      d.Add(s.firstSeg);
+    }
+    d.Add(map.GLNodeList.size());
+    for (const brennic::Node& n : map.GLNodeList) {
+      d.Add(n.x);
+      d.Add(n.y);
+      d.Add(n.dx);
+      d.Add(n.dy);
+      for (const auto& box : n.bbox)
+        for (int16_t edge : box) d.Add(edge);
+      d.Add(n.children[0]);
+      d.Add(n.children[1]);
+    }
+    std::printf("%s nodes=%zu digest=%016llx\n", reader.EntryName(i).c_str(),
+                map.GLNodeList.size(), (unsigned long long)d.value);
+    ++maps;
+    i = reader.EndOfMap(i);
+  }
+  std::printf("maps=%d\n", maps);
+  return 0;
+}
+
 int Sizes(const char* wadName) {
   brennic::WadReader reader(wadName);
   int maps = 0;
@@ -128,11 +201,15 @@ int Sizes(const char* wadName) {
 
 int main(int argc, char** argv) {
   const bool sizes = argc == 3 && std::strcmp(argv[1], "--sizes") == 0;
-  if (argc != 2 && !sizes) {
-    std::fprintf(stderr, "usage: bench_nodes WAD\n       bench_nodes --sizes BUILT.wad\n");
+  const bool digest = argc == 3 && std::strcmp(argv[1], "--digest") == 0;
+  if (argc != 2 && !sizes && !digest) {
+    std::fprintf(stderr,
+                 "usage: bench_nodes WAD\n       bench_nodes --sizes BUILT.wad\n"
+                 "       bench_nodes --digest WAD\n");
     return 2;
   }
   try {
+    if (digest) return Digests(argv[2]);
     return sizes ? Sizes(argv[2]) : Run(argv[1]);
   } catch (const std::exception& e) {
     std::printf("%s\n", e.what());

@@ -82,8 +82,9 @@ class BspBuilder {
 
   // minisegs.cpp
   void CloseGaps(const Partition& partition, int32_t chosenSeg, SegSet& front, SegSet& back);
-  int32_t GapStartSeg(int64_t dx, int64_t dy, int32_t vertex, int32_t other) const;
-  int32_t GapEndSeg(int64_t dx, int64_t dy, int32_t vertex) const;
+  int32_t GapStartSeg(int64_t dx, int64_t dy, int32_t vertex, int32_t other);
+  int32_t GapEndSeg(int64_t dx, int64_t dy, int32_t vertex);
+  uint32_t AngleFromEnd(int32_t seg, int end);
 
   // leaves.cpp
   uint32_t MakeLeaf(SegSet set, FixedBox& box);
@@ -121,6 +122,10 @@ class BspBuilder {
   CrossingTree crossings_;
   std::vector<OnPartitionSeg> onPartition_;
   std::vector<int32_t> uncutPartners_;  // partners of segs a division left whole
+  // Per seg, the binary angle from v1 towards v2 and from v2 towards v1, or
+  // kUnknownAngle until a gap test asks; a cut forgets the seg's angles.
+  std::vector<uint32_t> endAngles_;
+  static constexpr uint32_t kUnknownAngle = 1;  // binary angles are even
 
   std::vector<int32_t> leafSets_;  // head seg of each subsector's set
   std::vector<int32_t> leafSegs_;  // all subsectors' segs, sorted per subsector

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
+#include "bsp/small_stable_sort.h"
+
 namespace brennic {
 
 void CrossingTree::Order() {
   if (ordered_) return;
-  std::stable_sort(events_.begin(), events_.end(),
+  SmallStableSort(events_.begin(), events_.end(),
                    [](const Event& a, const Event& b) { return a.distance < b.distance; });
   auto last = std::unique(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
     return a.distance == b.distance;

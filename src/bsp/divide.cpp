@@ -188,6 +188,9 @@ void BspBuilder::RemoveEnding(int32_t vertex, int32_t seg) {
 int32_t BspBuilder::CutSeg(int32_t seg, int32_t vertex, int v1Side) {
   const int32_t piece = int32_t(segs_.size());
   segs_.push_back(segs_[size_t(seg)]);
+  if (2 * size_t(seg) < endAngles_.size()) {
+    endAngles_[2 * size_t(seg)] = endAngles_[2 * size_t(seg) + 1] = kUnknownAngle;
+  }
   BuildSeg& s = segs_[size_t(seg)];
   BuildSeg& c = segs_[size_t(piece)];
   if (v1Side > 0) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "bsp/bsp_builder.h"
+#include "bsp/small_stable_sort.h"
 
 namespace brennic {
 
@@ -42,7 +43,7 @@ void BspBuilder::FinishLeaves() {
     const size_t first = leafSegs_.size();
     for (int32_t i = leafSets_[leaf]; i >= 0; i = segs_[size_t(i)].next) leafSegs_.push_back(i);
     // Stable, so that equal keys keep their set order with every library.
-    std::stable_sort(leafSegs_.begin() + std::ptrdiff_t(first), leafSegs_.end(),
+    SmallStableSort(leafSegs_.begin() + std::ptrdiff_t(first), leafSegs_.end(),
                      [&](int32_t a, int32_t b) {
                        int ca = category(a), cb = category(b);
                        if (ca != cb) return ca < cb;

@@ -52,7 +52,7 @@ void BspBuilder::CloseGaps(const Partition& p, int32_t chosenSeg, SegSet& front,
 // Looking from `vertex` along (dx, dy): the seg ending at the vertex that
 // bounds the open space there, or -1 when no space is open (a seg already
 // spans the gap to `other`, or one starts inside the angle).
-int32_t BspBuilder::GapStartSeg(int64_t dx, int64_t dy, int32_t vertex, int32_t other) const {
+int32_t BspBuilder::GapStartSeg(int64_t dx, int64_t dy, int32_t vertex, int32_t other) {
   const double ddx = double(dx), ddy = double(dy);
   const uint32_t along = BinaryAngle(ddx, ddy);
   const double ox = X(vertex), oy = Y(vertex);
@@ -61,7 +61,7 @@ int32_t BspBuilder::GapStartSeg(int64_t dx, int64_t dy, int32_t vertex, int32_t 
   for (int32_t s = vertices_[size_t(vertex)].firstEnding; s >= 0;
        s = segs_[size_t(s)].nextEnding) {
     const BuildSeg& seg = segs_[size_t(s)];
-    uint32_t diff = along - BinaryAngle(X(seg.v1) - ox, Y(seg.v1) - oy);
+    uint32_t diff = along - AngleFromEnd(s, 1);
     if (diff < kAlongPartition && PointNearLine(ox, oy, ddx, ddy, X(seg.v1), Y(seg.v1))) continue;
     if (diff <= bestDiff) {
       best = s;
@@ -73,7 +73,7 @@ int32_t BspBuilder::GapStartSeg(int64_t dx, int64_t dy, int32_t vertex, int32_t 
        t = segs_[size_t(t)].nextStarting) {
     const BuildSeg& seg = segs_[size_t(t)];
     if (seg.v2 == other) return -1;
-    if (uint32_t(along - BinaryAngle(X(seg.v2) - ox, Y(seg.v2) - oy)) < bestDiff &&
+    if (uint32_t(along - AngleFromEnd(t, 0)) < bestDiff &&
         seg.partner != best)
       return -1;
   }
@@ -82,19 +82,19 @@ int32_t BspBuilder::GapStartSeg(int64_t dx, int64_t dy, int32_t vertex, int32_t 
 
 // At `vertex`, the seg starting there that bounds the open space seen when
 // arriving along (dx, dy), or -1 when there is none.
-int32_t BspBuilder::GapEndSeg(int64_t dx, int64_t dy, int32_t vertex) const {
+int32_t BspBuilder::GapEndSeg(int64_t dx, int64_t dy, int32_t vertex) {
   const double ddx = double(dx), ddy = double(dy);
   const uint32_t along = BinaryAngle(ddx, ddy);
   const double ox = X(vertex), oy = Y(vertex);
-  auto fromReversed = [&](int32_t v) {
-    return uint32_t(BinaryAngle(X(v) - ox, Y(v) - oy) - along + 0x80000000u);
+  auto fromReversed = [&](int32_t seg, int end) {
+    return uint32_t(AngleFromEnd(seg, end) - along + 0x80000000u);
   };
   int32_t best = -1;
   uint32_t bestDiff = 0xFFFFFFFFu;
   for (int32_t t = vertices_[size_t(vertex)].firstStarting; t >= 0;
        t = segs_[size_t(t)].nextStarting) {
     const BuildSeg& seg = segs_[size_t(t)];
-    uint32_t diff = fromReversed(seg.v2);
+    uint32_t diff = fromReversed(t, 0);
     if (diff < kAlongPartition && PointNearLine(ox, oy, ddx, ddy, X(seg.v2), Y(seg.v2))) continue;
     if (diff <= bestDiff) {
       best = t;
@@ -105,9 +105,24 @@ int32_t BspBuilder::GapEndSeg(int64_t dx, int64_t dy, int32_t vertex) const {
   for (int32_t s = vertices_[size_t(vertex)].firstEnding; s >= 0;
        s = segs_[size_t(s)].nextEnding) {
     const BuildSeg& seg = segs_[size_t(s)];
-    if (fromReversed(seg.v1) < bestDiff && seg.partner != best) return -1;
+    if (fromReversed(s, 1) < bestDiff && seg.partner != best) return -1;
   }
   return best;
+}
+
+// The gap tests look at every seg around a vertex, where many segs meet
+// again and again; each end's angle is worked out once per seg and cut.
+// `end` 0: from v1 towards v2 (at a vertex the seg starts from); 1: from v2
+// towards v1 (at the vertex it ends at).
+uint32_t BspBuilder::AngleFromEnd(int32_t seg, int end) {
+  if (endAngles_.size() < 2 * segs_.size()) endAngles_.resize(2 * segs_.size(), kUnknownAngle);
+  uint32_t& angle = endAngles_[2 * size_t(seg) + size_t(end)];
+  if (angle == kUnknownAngle) {
+    const BuildSeg& s = segs_[size_t(seg)];
+    const int32_t from = end == 0 ? s.v1 : s.v2, to = end == 0 ? s.v2 : s.v1;
+    angle = BinaryAngle(X(to) - X(from), Y(to) - Y(from));
+  }
+  return angle;
 }
 
 }  // namespace brennic

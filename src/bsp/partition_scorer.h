@@ -46,6 +46,8 @@ class PartitionScorer {
   int64_t FinishScore(const Partition& partition, bool noSplit, const Tally& t, int64_t score,
                       bool polySplit) const;
   int64_t Weight(bool real) const { return real ? splitCost_ : splitCost_ / 4; }
+  void MakeBlocks();
+  int BlockSide(const PartitionLine& p, size_t block) const;
 
   int32_t splitCost_;
   int32_t diagonalCost_;
@@ -70,6 +72,17 @@ class PartitionScorer {
   std::vector<uint8_t> segReal_, segSame_;
   std::vector<int32_t> segPolyLoop_;
   int32_t forced_ = -1;
+
+  // Runs of kBlockSize groups with the box around their ends and their
+  // totals: a candidate line that passes clear of the box puts the whole run
+  // on one side at once.
+  static constexpr size_t kBlockSize = 16;
+  struct Block {
+    double minX, minY, maxX, maxY;
+    int64_t count = 0, real = 0, same = 0;
+  };
+  std::vector<Block> blocks_;
+  bool blocksReady_ = false;
 
   std::vector<int32_t> touchedLoops_;
   std::vector<int32_t> colinearLoops_;

@@ -3,9 +3,9 @@
 // then does the order of the segs matter. So segs over the same two
 // vertices are classified once per group (maps of overlapping lines hold
 // dozens of copies of one seg), and groups that lie plainly on one side of
-// the line, or touch it with one end, are counted two at a time. The others
-// (crossing it, lying on it, near its tolerance, polyobject container segs)
-// get the full test. A set with a forced seg, or whose cuts could bring the
+// the line, touch it with one end or lie on it are counted two at a time.
+// The others (crossing it, near its tolerance, polyobject container segs)
+// get the full test, one group at a time. A set with a forced seg, or whose cuts could bring the
 // running score down to 1, is scored seg by seg in set order.
 #include <algorithm>
 #include <cmath>
@@ -87,6 +87,7 @@ void PartitionScorer::Clear(size_t vertexCount) {
   segCount_ = totalWeight_ = totalReal_ = totalSame_ = 0;
   anyLoop_ = false;
   forced_ = -1;
+  blocksReady_ = false;
   if (vertexStamp_.size() < vertexCount) {
     vertexStamp_.resize(vertexCount, 0);
     vertexGroup_.resize(vertexCount, -1);
@@ -135,6 +136,7 @@ void PartitionScorer::Add(int32_t v1, int32_t v2, double ax, double ay, double b
   real_[k] += real;
   same_[k] += same;
   weight_[k] += weight;
+  blocksReady_ = false;
   segGroup_.push_back(group);
   segReal_.push_back(real);
   segSame_.push_back(same);
@@ -216,6 +218,50 @@ int64_t PartitionScorer::ScoreInSetOrder(const Partition& partition, bool noSpli
   return FinishScore(partition, noSplit, t, score, polySplit);
 }
 
+void PartitionScorer::MakeBlocks() {
+  const size_t n = count_.size();
+  blocks_.clear();
+  // Only whole blocks: the last, shorter one is always scored group by group.
+  for (size_t first = 0; first + kBlockSize <= n; first += kBlockSize) {
+    Block b;
+    b.minX = b.maxX = ax_[first];
+    b.minY = b.maxY = ay_[first];
+    for (size_t k = first; k < first + kBlockSize; ++k) {
+      b.minX = std::min({b.minX, ax_[k], bx_[k]});
+      b.maxX = std::max({b.maxX, ax_[k], bx_[k]});
+      b.minY = std::min({b.minY, ay_[k], by_[k]});
+      b.maxY = std::max({b.maxY, ay_[k], by_[k]});
+      b.count += count_[k];
+      b.real += real_[k];
+      b.same += same_[k];
+    }
+    blocks_.push_back(b);
+  }
+  blocksReady_ = true;
+}
+
+// kQuickFront or kQuickBack when every seg end of the block lies clearly on
+// that side, as the pairwise test would find each of them (a container seg
+// clear of the line counts as any other); else kNeedsTest.
+// The cross value is linear, so its extremes over the block's box lie at the
+// corners; the margin covers the rounding of the corners' values and of any
+// point's inside the box.
+int PartitionScorer::BlockSide(const PartitionLine& p, size_t block) const {
+  if (block >= blocks_.size()) return kNeedsTest;
+  const Block& b = blocks_[block];
+  const double e[4] = {p.Cross(b.minX, b.minY), p.Cross(b.maxX, b.minY), p.Cross(b.minX, b.maxY),
+                       p.Cross(b.maxX, b.maxY)};
+  const double reachY = std::max(std::fabs(p.y - b.minY), std::fabs(p.y - b.maxY));
+  const double reachX = std::max(std::fabs(p.x - b.minX), std::fabs(p.x - b.maxX));
+  const double margin =
+      p.farFromLine + (reachY * std::fabs(p.dx) + reachX * std::fabs(p.dy)) * 0x1p-48;
+  const double low = std::min(std::min(e[0], e[1]), std::min(e[2], e[3]));
+  const double high = std::max(std::max(e[0], e[1]), std::max(e[2], e[3]));
+  if (low > margin) return kQuickFront;
+  if (high < -margin) return kQuickBack;
+  return kNeedsTest;
+}
+
 bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, int64_t toBeat,
                                     int64_t& result) {
   const PartitionLine p(partition);
@@ -294,6 +340,15 @@ bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, in
     const __m128d dx = _mm_set1_pd(p.dx), dy = _mm_set1_pd(p.dy);
     const __m128d far = _mm_set1_pd(p.farFromLine), nearFar = _mm_set1_pd(-p.farFromLine);
     const __m128d onLine = _mm_set1_pd(p.onLineSquare);
+    // A seg with both ends on the line lies in front when it runs the line's
+    // way: along x unless the line is upright, compared lower end to higher.
+    const bool alongX = partition.dx != 0;
+    const bool ascending = alongX ? partition.dx > 0 : partition.dy > 0;
+    const double* __restrict onLow = alongX ? (ascending ? ax : bx) : (ascending ? ay : by);
+    const double* __restrict onHigh = alongX ? (ascending ? bx : ax) : (ascending ? by : ay);
+    const __m128d onAllowed =
+        partition.dx != 0 || partition.dy != 0 ? _mm_castsi128_pd(_mm_set1_epi64x(-1))
+                                               : _mm_setzero_pd();
     __m128i front2 = _mm_setzero_si128(), realFront2 = front2, sameFront2 = front2;
     // Now and then: could the candidate still beat the best one so far? Each
     // seg still to come adds at most its weight and 2 to the result, and a
@@ -301,10 +356,11 @@ bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, in
     const bool axis = partition.dx == 0 || partition.dy == 0;
     const int64_t bonus = !axis ? 0 : anyLoop_ ? 8 * segCount_ : segCount_ / diagonalCost_;
     const int64_t beyondBest = toBeat - totalWeight_ - bonus;
-    size_t nextCheck = toBeat > 0 ? 16 : n;
-    for (; i + 1 < n; i += 2) {
+    size_t nextCheck = toBeat > 0 ? kBlockSize : n;
+    if (!blocksReady_) MakeBlocks();
+    for (size_t block = 0; i + 1 < n; ++block) {
       if (i >= nextCheck) [[unlikely]] {
-        nextCheck += 16;
+        nextCheck += kBlockSize;
         int64_t lanes[2];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), front2);
         const int64_t front = t.counts[0] + quickFront + lanes[0] + lanes[1];
@@ -317,6 +373,18 @@ bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, in
           return true;
         }
       }
+      const size_t blockEnd = std::min(i + kBlockSize, n);
+      if (const int side = BlockSide(p, block); side != kNeedsTest) {
+        if (side == kQuickFront) {
+          const Block& b = blocks_[block];
+          quickFront += b.count;
+          quickRealFront += b.real;
+          quickSameFront += b.same;
+        }
+        i = blockEnd;
+        continue;
+      }
+      for (; i + 1 < blockEnd; i += 2) {
       // The same operations as CrossValue, lane by lane.
       const __m128d e = _mm_sub_pd(_mm_mul_pd(_mm_sub_pd(py, _mm_loadu_pd(ay + i)), dx),
                                    _mm_mul_pd(_mm_sub_pd(px, _mm_loadu_pd(ax + i)), dy));
@@ -328,23 +396,33 @@ bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, in
                                        _mm_or_pd(_mm_cmpgt_pd(f, far), fOn));
       const __m128d back = _mm_and_pd(_mm_or_pd(_mm_cmplt_pd(e, nearFar), eOn),
                                       _mm_or_pd(_mm_cmplt_pd(f, nearFar), fOn));
-      const __m128d quick = _mm_andnot_pd(_mm_loadu_pd(testMask + i), _mm_xor_pd(front, back));
-      if (_mm_movemask_pd(quick) == 3) [[likely]] {
-        const __m128i frontBits = _mm_castpd_si128(front);
-        auto lanesOf = [&](const int64_t* v) {
-          return _mm_and_si128(frontBits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)));
-        };
-        front2 = _mm_add_epi64(front2, lanesOf(count));
-        realFront2 = _mm_add_epi64(realFront2, lanesOf(real));
-        sameFront2 = _mm_add_epi64(sameFront2, lanesOf(same));
+      const __m128d onBoth = _mm_and_pd(eOn, fOn);
+      const __m128d onFront = _mm_and_pd(
+          onAllowed, _mm_cmplt_pd(_mm_loadu_pd(onLow + i), _mm_loadu_pd(onHigh + i)));
+      // Front or back alone, or on the line: settled here; crossing or within
+      // a hair of the tolerance, or a container seg: the full test.
+      const __m128d quick =
+          _mm_andnot_pd(_mm_loadu_pd(testMask + i), _mm_or_pd(_mm_xor_pd(front, back), onBoth));
+      const __m128d inFront = _mm_and_pd(
+          quick, _mm_or_pd(_mm_andnot_pd(back, front), _mm_and_pd(onBoth, onFront)));
+      const __m128i frontBits = _mm_castpd_si128(inFront);
+      auto lanesOf = [&](const int64_t* v) {
+        return _mm_and_si128(frontBits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)));
+      };
+      front2 = _mm_add_epi64(front2, lanesOf(count));
+      realFront2 = _mm_add_epi64(realFront2, lanesOf(real));
+      sameFront2 = _mm_add_epi64(sameFront2, lanesOf(same));
+      const int quickLanes = _mm_movemask_pd(quick);
+      if (quickLanes == 3) [[likely]]
         continue;
-      }
       double eLanes[2], fLanes[2];
       _mm_storeu_pd(eLanes, e);
       _mm_storeu_pd(fLanes, f);
       for (int lane = 0; lane < 2; ++lane) {
+        if (quickLanes & (1 << lane)) continue;
         const Outcome outcome = scoreOne(i + size_t(lane), eLanes[lane], fLanes[lane]);
         if (outcome != kGoOn) return stop(outcome);
+      }
       }
     }
     int64_t lanes[3][2];

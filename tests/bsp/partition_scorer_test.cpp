@@ -63,6 +63,36 @@ RandomSet MakeSet(std::mt19937& random) {
   return set;
 }
 
+// Rooms: clusters of short segs between points of their own, fed cluster
+// by cluster as a map's lines come, so that long runs of the set lie clear
+// of a line through another cluster, and some runs hold a container seg.
+RandomSet MakeClusteredSet(std::mt19937& random) {
+  RandomSet set;
+  const int clusters = 2 + int(random() % 7);
+  for (int c = 0; c < clusters; ++c) {
+    const double cx = std::floor(3000 * (double(random() % 20001) / 10000.0 - 1.0));
+    const double cy = std::floor(3000 * (double(random() % 20001) / 10000.0 - 1.0));
+    const int segs = 10 + int(random() % 60);
+    for (int n = 0; n < segs; ++n) {
+      const int32_t first = int32_t(set.points.size());
+      for (int k = 0; k < 2; ++k) {
+        set.points.push_back({(cx + double(int(random() % 129) - 64)) * kUnit,
+                              (cy + double(int(random() % 129) - 64)) * kUnit});
+      }
+      RandomSet::Seg s;
+      s.v1 = first;
+      s.v2 = first + 1;
+      s.real = random() % 5 != 0;
+      s.same = s.real && random() % 4 == 0;
+      s.polyLoop = random() % 100 == 0 ? 1 : 0;
+      set.segs.push_back(s);
+      // Now and then a copy, as overlapping lines give.
+      if (random() % 8 == 0) set.segs.push_back(s);
+    }
+  }
+  return set;
+}
+
 Partition LineThrough(double x, double y, int64_t dx, int64_t dy) {
   return {Fixed(std::llround(x)), Fixed(std::llround(y)), dx, dy};
 }
@@ -93,8 +123,8 @@ TEST(PartitionScorer, GroupedScoresEqualTheWalkInSetOrder) {
   std::mt19937 random(7);
   PartitionScorer scorer(8, 16);
   int candidates = 0, positive = 0, rejected = 0, oneSided = 0, givenUp = 0;
-  for (int round = 0; round < 300; ++round) {
-    const RandomSet set = MakeSet(random);
+  for (int round = 0; round < 400; ++round) {
+    const RandomSet set = round % 4 == 3 ? MakeClusteredSet(random) : MakeSet(random);
     set.Feed(scorer);
     ASSERT_EQ(scorer.Size(), set.segs.size());
     for (const Partition& p : Candidates(set, random)) {
@@ -127,6 +157,32 @@ TEST(PartitionScorer, GroupedScoresEqualTheWalkInSetOrder) {
   EXPECT_GT(rejected, candidates / 20);
   EXPECT_GT(oneSided, candidates / 20);
   EXPECT_GT(givenUp, 0);
+}
+
+// A run of segs in front of the line, one of them lying on it a Fixed unit
+// off and running against it: that one goes to the back, and the run is not
+// put in front as a whole.
+TEST(PartitionScorer, ASegOnTheLineKeepsItsRunFromBeingSettledAtOnce) {
+  const Partition line{0, 0, 65536, 0};
+  for (double offset : {-1.0, -6.0, -7.0, -65536.0}) {
+    SCOPED_TRACE("offset " + std::to_string(offset));
+    RandomSet set;
+    for (int k = 0; k < 15; ++k) {
+      set.points.push_back({k * 3 * kUnit, -100 * kUnit});
+      set.points.push_back({(k * 3 + 2) * kUnit, -100 * kUnit});
+    }
+    set.points.push_back({100 * kUnit, offset});
+    set.points.push_back({0, offset});
+    for (int k = 0; k < 5; ++k) {
+      set.points.push_back({k * 3 * kUnit, 100 * kUnit});
+      set.points.push_back({(k * 3 + 2) * kUnit, 100 * kUnit});
+    }
+    for (int32_t v = 0; v + 1 < int32_t(set.points.size()); v += 2)
+      set.segs.push_back({v, v + 1, true, false, 0});
+    PartitionScorer scorer(8, 16);
+    set.Feed(scorer);
+    EXPECT_EQ(scorer.Score(line, true), scorer.ScoreInSetOrder(line, true));
+  }
 }
 
 // A forced seg goes to the back unclassified; Clear forgets it.
