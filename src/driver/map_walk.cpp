@@ -4,6 +4,10 @@
 // written out once finished, then freed, before a map further on starts.
 #include "driver/map_walk.h"
 
+#include "console/console.h"
+#include "driver/map_processor.h"
+#include "lightmap/thread_budget.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,10 +18,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-
-#include "console/console.h"
-#include "driver/map_processor.h"
-#include "lightmap/thread_budget.h"
 
 namespace brennic {
 namespace {
@@ -71,11 +71,11 @@ void ProcessMap(WadReader& reader, WadWriter& writer, int marker, Settings& sett
 struct MapJob {
   explicit MapJob(const std::string& archiveName) : lumps(archiveName) {}
 
-  int position = 0;  // in the plan
+  int position = 0; // in the plan
   int marker = 0;
-  Settings settings;  // the run's, as the maps before this one left them
+  Settings settings; // the run's, as the maps before this one left them
   ConsoleBuffer console;
-  WadWriter lumps;  // in memory
+  WadWriter lumps; // in memory
   std::exception_ptr error;
   std::atomic<bool> done{false};
   std::thread thread;
@@ -85,7 +85,7 @@ struct MapJob {
 // outlives it: the ones still running are told to stop and joined.
 struct JobWindow {
   std::deque<std::unique_ptr<MapJob>> jobs;
-  std::atomic<int> firstFailure{INT_MAX};  // plan position of the first failed map
+  std::atomic<int> firstFailure{INT_MAX}; // plan position of the first failed map
 
   ~JobWindow() {
     firstFailure = -1;
@@ -130,7 +130,7 @@ void WriteFinishedMap(MapJob& job, WadWriter& writer) {
   if (job.error) std::rethrow_exception(job.error);
 }
 
-}  // namespace
+} // namespace
 
 WalkPlan PlanWalk(const WadReader& reader, const Settings& settings) {
   WalkPlan plan;
@@ -168,12 +168,12 @@ void WalkOneMapAtATime(WadReader& reader, WadWriter& writer, Settings& settings,
   }
 }
 
-void WalkSideBySide(WadReader& reader, WadWriter& writer, Settings& settings,
-                    const WalkPlan& plan, int32_t threads) {
+void WalkSideBySide(WadReader& reader, WadWriter& writer, Settings& settings, const WalkPlan& plan,
+                    int32_t threads) {
   ThreadBudget budget(threads);
   JobWindow window;
   const int count = int(plan.entries.size());
-  int next = 0;  // the next plan entry that may be a map to start
+  int next = 0; // the next plan entry that may be a map to start
   // The node step turns extended nodes on for a text map and every map
   // after it; each map gets the settings it would see one at a time.
   bool extended = settings.extendedGLNodes;
@@ -209,9 +209,8 @@ void WalkSideBySide(WadReader& reader, WadWriter& writer, Settings& settings,
     }
     MapJob& head = *window.jobs.front();
     while (!head.done) {
-      budget.WaitUntil([&](int32_t freeThreads) {
-        return head.done || (freeThreads > 0 && mayStart());
-      });
+      budget.WaitUntil(
+          [&](int32_t freeThreads) { return head.done || (freeThreads > 0 && mayStart()); });
       startMaps();
     }
     head.thread.join();
@@ -221,4 +220,4 @@ void WalkSideBySide(WadReader& reader, WadWriter& writer, Settings& settings,
   settings.extendedGLNodes = extended;
 }
 
-}  // namespace brennic
+} // namespace brennic

@@ -10,7 +10,7 @@
 namespace brennic {
 
 class ThreadBudget {
- public:
+public:
   explicit ThreadBudget(int32_t threads) : free_(threads) {}
 
   // Takes up to `wanted` threads without waiting; returns how many.
@@ -18,15 +18,14 @@ class ThreadBudget {
   void Give(int32_t count);
   // Waits until `ready(freeThreads)` holds; it is checked under the
   // budget's lock, again after every Give.
-  template <typename Ready>
-  void WaitUntil(Ready ready) {
+  template <typename Ready> void WaitUntil(Ready ready) {
     std::unique_lock<std::mutex> hold(mutex_);
     changed_.wait(hold, [&] { return ready(free_); });
   }
   // Wakes WaitUntil to check its condition again.
   void Notify();
 
- private:
+private:
   std::mutex mutex_;
   std::condition_variable changed_;
   int32_t free_;
@@ -34,7 +33,7 @@ class ThreadBudget {
 
 // Threads taken from a budget for one scope (none without a budget).
 class ThreadLoan {
- public:
+public:
   ThreadLoan(ThreadBudget* budget, int32_t wanted)
       : budget_(budget), count_(budget && wanted > 0 ? budget->TryTake(wanted) : 0) {}
   ~ThreadLoan() {
@@ -44,9 +43,9 @@ class ThreadLoan {
   ThreadLoan& operator=(const ThreadLoan&) = delete;
   int32_t Count() const { return count_; }
 
- private:
+private:
   ThreadBudget* budget_;
   int32_t count_;
 };
 
-}  // namespace brennic
+} // namespace brennic

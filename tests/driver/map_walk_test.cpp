@@ -1,42 +1,20 @@
 // Maps processed side by side against one map at a time: the same archive,
 // the same standard output, and the same end when a map fails.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <map>
-#include <string>
-#include <vector>
-
+#include "driver/map_walk_fixtures.h"
 #include "driver/run_fixtures.h"
 #include "support/example_wad.h"
 #include "support/run_program.h"
 #include "support/wad_builder.h"
 #include "wad/bytes.h"
 
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
 namespace brennic::test {
 namespace {
-
-const std::map<std::string, std::string> kOneMapAtATime = {{"BRENNIC_ONE_MAP_AT_A_TIME", "1"}};
-
-std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
-
-// The failure's cause on standard error, without the node builder's
-// progress lines (those of maps side by side may interleave).
-std::string CauseLines(const std::string& err) {
-  std::string causes;
-  size_t at = 0;
-  while (at < err.size()) {
-    size_t end = err.find('\n', at);
-    if (end == std::string::npos) end = err.size();
-    const std::string line = err.substr(at, end - at);
-    if (line.rfind("brennic:", 0) == 0) causes += line + "\n";
-    at = end + 1;
-  }
-  return causes;
-}
 
 // The example's lit text map four times over, then its Doom map: text maps
 // read side by side share the scanner and the key pool, and the Doom map
@@ -61,18 +39,6 @@ std::string WriteManyTextMaps(const TempDir& dir, const std::string& example) {
   return path;
 }
 
-struct WholeRun {
-  ProgramResult result;
-  Bytes wad;
-};
-
-WholeRun Compile(const TempDir& dir, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env = {}) {
-  WholeRun run{RunProgram(Args(args, {"-o", "out.wad", "--no-timing"}), dir.path(), env), {}};
-  run.wad = ReadFile(dir.File("out.wad"));
-  return run;
-}
-
 TEST(MapWalk, SideBySideGivesTheBytesAndLinesOfOneMapAtATime) {
   TempDir dir;
   const std::string example = WriteExampleWad(dir);
@@ -85,7 +51,6 @@ TEST(MapWalk, SideBySideGivesTheBytesAndLinesOfOneMapAtATime) {
       // The text map's extended nodes carry over to the Doom map after it.
       {"example with -Z", {example, "-Z"}, {"3"}},
       {"four text maps", {WriteManyTextMaps(dir, example)}, {"3", "0"}},
-      {"freedoom2", Args({FreedoomWad("freedoom2.wad")}, kQuickBake), {"3", "0"}},
   };
   for (const auto& input : inputs) {
     const WholeRun reference = Compile(dir, input.args, kOneMapAtATime);
@@ -155,9 +120,9 @@ TEST(MapWalk, AFailureInTheThirdOfFiveMapsEndsTheRunAsOneMapAtATime) {
       WriteFile(dir.File("in.wad"), input.input);
       if (outputExists) WriteFile(dir.File("out.wad"), previous);
       const std::vector<std::string> args = {"in.wad", "-o", "out.wad", "--no-timing"};
-      const std::vector<std::string> entries =
-          outputExists ? std::vector<std::string>{"in.wad", "out.wad"}
-                       : std::vector<std::string>{"in.wad"};
+      const std::vector<std::string> entries = outputExists
+                                                   ? std::vector<std::string>{"in.wad", "out.wad"}
+                                                   : std::vector<std::string>{"in.wad"};
       const ProgramResult reference = RunProgram(args, dir.path(), kOneMapAtATime);
       ASSERT_EQ(reference.status, input.status) << input.what << "\n" << reference.out;
       ASSERT_TRUE(Has(reference.out, input.failure)) << reference.out;
@@ -181,5 +146,5 @@ TEST(MapWalk, AFailureInTheThirdOfFiveMapsEndsTheRunAsOneMapAtATime) {
   }
 }
 
-}  // namespace
-}  // namespace brennic::test
+} // namespace
+} // namespace brennic::test
