@@ -8,6 +8,7 @@
 
 #include "bsp/bsp_builder.h"
 #include "bsp/classify.h"
+#include "console/console.h"
 
 namespace brennic {
 
@@ -39,7 +40,7 @@ int BspBuilder::CutSideOf(int32_t index, const PartitionLine& p, const int sides
   Fixed y = Fixed(a.y + int64_t(std::trunc((double(b.y) - a.y) * fr)));
   vertex = lookupOnly ? grid_.FindVertexClose(x, y) : grid_.SelectVertexClose(x, y);
   if (vertex != seg.v1 && vertex != seg.v2) return -1;
-  if (!lookupOnly) std::printf("SelectVertexClose selected endpoint of seg %u\n", unsigned(index));
+  if (!lookupOnly) ConsolePrintf("SelectVertexClose selected endpoint of seg %u\n", unsigned(index));
   if (seg.partner >= 0) {
     uncutPartners_.push_back(seg.partner);
     uncutPartners_.push_back(vertex);
@@ -110,7 +111,7 @@ BspBuilder::Division BspBuilder::DivideSegs(SegSet set, const Partition& partiti
         const BuildSeg& seg = segs_[size_t(i)];
         const BuildVertex& a = vertices_[size_t(seg.v1)];
         const BuildVertex& b = vertices_[size_t(seg.v2)];
-        std::printf("   Split seg %lu (%d,%d)-(%d,%d) of sector %d on line %d\n",
+        ConsolePrintf("   Split seg %lu (%d,%d)-(%d,%d) of sector %d on line %d\n",
                     (unsigned long)i, MapUnits(a.x), MapUnits(a.y), MapUnits(b.x), MapUnits(b.y),
                     seg.frontSector, seg.linedef);
       }

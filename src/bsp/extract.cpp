@@ -7,6 +7,7 @@
 
 #include "bsp/bsp_builder.h"
 #include "bsp/geometry.h"
+#include "console/console.h"
 
 namespace brennic {
 
@@ -79,7 +80,7 @@ int32_t BspBuilder::EmitGapSeg(int32_t subsector, int32_t from, int32_t to,
   if (showWarnings_) {
     const BuildVertex& a = vertices_[size_t(from)];
     const BuildVertex& b = vertices_[size_t(to)];
-    std::printf("Unclosed subsector %d, from (%d,%d) to (%d,%d)\n", subsector, MapUnits(a.x),
+    ConsolePrintf("Unclosed subsector %d, from (%d,%d) to (%d,%d)\n", subsector, MapUnits(a.x),
                 MapUnits(a.y), MapUnits(b.x), MapUnits(b.y));
   }
   out.push_back({from, to, -1, 0, -1});

@@ -4,6 +4,7 @@
 
 #include "bsp/bsp_builder.h"
 #include "bsp/geometry.h"
+#include "console/console.h"
 
 namespace brennic {
 
@@ -47,7 +48,7 @@ void BspBuilder::MakeInitialSegs() {
     bool hasFront = line.sidefront >= 0 && line.sidefront < sideCount;
     bool hasBack = line.sideback >= 0 && line.sideback < sideCount;
     if (!hasFront) {
-      std::printf("Linedef %d does not have a front side.\n", int(i));
+      ConsolePrintf("Linedef %d does not have a front side.\n", int(i));
     } else {
       MakeSeg(int32_t(i), 0);
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/console.h"
+
 #include "bsp/bsp_builder.h"
 #include "bsp/small_stable_sort.h"
 
@@ -51,7 +53,7 @@ void BspBuilder::FinishLeaves() {
                        return segs_[size_t(a)].linedef < segs_[size_t(b)].linedef;
                      });
     if (leafSegs_.size() > first && segs_[size_t(leafSegs_[first])].linedef < 0) {
-      std::printf("  Failure: Subsector %d is all minisegs!\n", int(leaf));
+      ConsolePrintf("  Failure: Subsector %d is all minisegs!\n", int(leaf));
     }
     leafRanges_.push_back({int32_t(leafSegs_.size() - first), int32_t(first)});
   }

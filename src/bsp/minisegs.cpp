@@ -5,6 +5,7 @@
 
 #include "bsp/bsp_builder.h"
 #include "bsp/geometry.h"
+#include "console/console.h"
 
 namespace brennic {
 
@@ -43,7 +44,7 @@ void BspBuilder::CloseGaps(const Partition& p, int32_t chosenSeg, SegSet& front,
         b != segs_[size_t(bseg)].backSector) {
       const BuildVertex& a = vertices_[size_t(prev)];
       const BuildVertex& c = vertices_[size_t(here)];
-      std::printf("Sectors %d at (%d,%d) and %d at (%d,%d) don't match.\n", f, MapUnits(a.x),
+      ConsolePrintf("Sectors %d at (%d,%d) and %d at (%d,%d) don't match.\n", f, MapUnits(a.x),
                   MapUnits(a.y), b, MapUnits(c.x), MapUnits(c.y));
     }
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bsp/node_step.h"
+#include "console/console.h"
 #include "lightmap/prepare_lighting.h"
 #include "map/binary_map.h"
 #include "map/cleanup.h"
@@ -14,7 +15,7 @@
 namespace brennic {
 
 void MapProcessor::LoadMap(const Settings& settings) {
-  std::printf("----%s----\n", Reader.EntryName(MarkerIndex).c_str());
+  ConsolePrintf("----%s----\n", Reader.EntryName(MarkerIndex).c_str());
   Map.FromTextMap = Reader.StartsUdmfMap(MarkerIndex);
   if (Map.FromTextMap) {
     Map.HexenSpecials = false;
@@ -26,12 +27,12 @@ void MapProcessor::LoadMap(const Settings& settings) {
   // and sets the count anew.
   Map.MapVertexCount = int32_t(Map.VertexList.size());
   if (!Map.IsComplete()) {
-    std::printf("   Map is incomplete\n");
+    ConsolePrintf("   Map is incomplete\n");
     return;
   }
   std::string badReference = FindBadReference(Map);
   if (!badReference.empty()) {
-    std::fputs(badReference.c_str(), stdout);
+    ConsolePuts(badReference.c_str());
     Map.BadReferences = true;
     return;
   }
@@ -49,6 +50,7 @@ void MapProcessor::RunLightmapStep(const Settings& settings) {
   if (!NodeStepDone || Map.CopiedThrough()) return;
   PrepareLighting(Map);
   Baker = std::make_unique<LightmapBaker>();
+  Baker->budget = Budget;
   Baker->Bake(Map, settings.lightmapSampleSize, settings.lightmapSize, settings);
   LightmapStepDone = true;
 }

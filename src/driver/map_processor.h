@@ -28,6 +28,7 @@ class MapProcessor {
   bool NodeStepDone = false;
   bool LightmapStepDone = false;
   std::unique_ptr<LightmapBaker> Baker;  // made by the lightmap step
+  ThreadBudget* Budget = nullptr;        // the bake's threads, when maps share them
 };
 
 }  // namespace brennic

@@ -1,9 +1,11 @@
 // The run of one input archive: command line, the output file, the walk
-// over the input directory (maps to a MapProcessor, stale GL sets dropped,
-// everything else copied), finishing, and the failure handling.
+// over the input directory (one map at a time or side by side), finishing,
+// and the failure handling.
 #include "driver/run.h"
 
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -15,8 +17,9 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/map_processor.h"
+#include "driver/map_walk.h"
 #include "driver/output_file.h"
+#include "lightmap/worker_pool.h"
 #include "map/settings.h"
 #include "udmf/script_error.h"
 #include "wad/file_failure.h"
@@ -33,38 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Whole names, case-insensitive (a --map value longer than 8 characters
-// matches no marker).
-bool NamesEqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
-bool MapSelected(const WadReader& reader, int marker, const Settings& settings) {
-  return !settings.mapFilter || NamesEqualNoCase(reader.EntryName(marker), *settings.mapFilter);
-}
-
-// A GL_<map> set belongs to the map named by the rest of its marker.
-bool GLSetSelected(const WadReader& reader, int marker, const Settings& settings) {
-  return !settings.mapFilter ||
-         NamesEqualNoCase(std::string_view(reader.EntryName(marker)).substr(3),
-                          *settings.mapFilter);
-}
-
-void ProcessMap(WadReader& reader, WadWriter& writer, int marker, Settings& settings) {
-  const Clock::time_point mapStart = Clock::now();
-  MapProcessor processor(reader, marker);
-  processor.LoadMap(settings);
-  processor.RunNodeStep(settings);
-  processor.RunLightmapStep(settings);
-  processor.WriteMap(writer, settings);
-  if (!settings.noTiming) std::printf("   %.3f seconds.\n", SecondsSince(mapStart));
 }
 
 // The line on standard error that goes with a failure's fixed message.
@@ -137,29 +108,15 @@ void PrintFailure(const char* message) {
 }  // namespace
 
 bool WalkDirectory(WadReader& reader, WadWriter& writer, Settings& settings) {
-  bool mapFound = false;
-  int i = 0;
-  while (i < reader.LumpCount()) {
-    const bool startsMap = reader.StartsMap(i);
-    if (startsMap && MapSelected(reader, i, settings)) {
-      ProcessMap(reader, writer, i, settings);
-      mapFound = true;
-      i = reader.EndOfMap(i);
-    } else if (!startsMap && settings.buildNodes && reader.StartsGLSet(i)) {
-      // Stale GL nodes of a map that is rebuilt are dropped.
-      if (GLSetSelected(reader, i, settings)) {
-        i = reader.EndOfGLSet(i);
-      } else {
-        writer.CopyEntry(reader, i);
-        ++i;
-      }
-    } else {
-      // Also the lumps of a map the filter leaves alone, one by one.
-      writer.CopyEntry(reader, i);
-      ++i;
-    }
-  }
-  return mapFound || !settings.mapFilter;
+  const WalkPlan plan = PlanWalk(reader, settings);
+  const int32_t threads = WorkerPool::ThreadCount(settings.threadCount, INT32_MAX);
+  // BRENNIC_ONE_MAP_AT_A_TIME is a test and benchmark switch, not a user
+  // option: the side-by-side walk is checked against this one.
+  if (threads <= 1 || std::getenv("BRENNIC_ONE_MAP_AT_A_TIME") != nullptr)
+    WalkOneMapAtATime(reader, writer, settings, plan);
+  else
+    WalkSideBySide(reader, writer, settings, plan, threads);
+  return plan.mapFound;
 }
 
 int RunBrennic(int argc, char** argv) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/console.h"
 #include "lightmap/half_float.h"
 #include "lightmap/worker_pool.h"
 
@@ -39,6 +40,7 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   pageWidth = pageHeight = pageSize;
   multisample = settings.multisample;
   threadSetting = settings.threadCount;
+  console = CurrentConsole();
   atlas = LightmapAtlas{};
   atlas.pageWidth = pageWidth;
   atlas.pageHeight = pageHeight;
@@ -47,18 +49,18 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   timings.scene = SecondsSince(clock);
   emitters = BuildEmitters(mapData, *scene);
   timings.emitters = SecondsSince(clock);
-  WorkerPool pool(threadSetting);
+  WorkerPool pool(threadSetting, budget);
 
-  std::printf("-------------- Tracing cells ---------------\n");
+  ConsolePrintf("-------------- Tracing cells ---------------\n");
   SetUpGrid();
   progressCount = 0;
   tracedCount = 0;
   pool.Run(gridWidth * gridHeight, [this](int32_t i) { TraceCell(i); });
   timings.cells = SecondsSince(clock);
   timings.cellsTraced = tracedCount;
-  std::printf("Cells traced: %i \n\n", int(tracedCount));
+  ConsolePrintf("Cells traced: %i \n\n", int(tracedCount));
 
-  std::printf("------------- Tracing surfaces -------------\n");
+  ConsolePrintf("------------- Tracing surfaces -------------\n");
   progressCount = 0;
   tracedCount = 0;
   PlaceSurfaces();
@@ -67,9 +69,9 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   pool.Run(int32_t(rows_.size()), [this](int32_t i) { TraceSurfaceRows(i); });
   timings.surfaces = SecondsSince(clock);
   timings.texelsTraced = tracedCount;
-  std::printf("Texels traced: %i \n\n", int(tracedCount));
+  ConsolePrintf("Texels traced: %i \n\n", int(tracedCount));
 
-  std::printf("------------- Tracing indirect -------------\n");
+  ConsolePrintf("------------- Tracing indirect -------------\n");
   indirect.assign(size_t(atlas.pageCount) * size_t(pageWidth) * size_t(pageHeight) * 3, 0);
   progressCount = 0;
   tracedCount = 0;
@@ -79,7 +81,7 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   CombineIndirect(pool);
   timings.indirect = SecondsSince(clock);
   timings.indirectTraced = tracedCount;
-  std::printf("Texels traced: %i \n\n", int(tracedCount));
+  ConsolePrintf("Texels traced: %i \n\n", int(tracedCount));
 }
 
 // A scene without triangles has no box to cover: its grid is empty.
@@ -146,8 +148,9 @@ void LightmapBaker::ReportProgress(int32_t items, const char* what) {
   std::lock_guard<std::mutex> guard(lock);
   int32_t k = progressCount + 1;
   progressCount = k;
+  ConsoleCapture route(console);
   if ((100 * int64_t(k - 1)) / items != (100 * int64_t(k)) / items || k == 1)
-    std::printf("%i%c %s done\r", int(float(k) / float(items) * 100.0f), '%', what);
+    ConsolePrintf("%i%c %s done\r", int(float(k) / float(items) * 100.0f), '%', what);
 }
 
 }  // namespace brennic

@@ -9,9 +9,11 @@
 #include <mutex>
 #include <vector>
 
+#include "console/console.h"
 #include "lightmap/atlas.h"
 #include "lightmap/light_model.h"
 #include "lightmap/scene_mesh.h"
+#include "lightmap/thread_budget.h"
 #include "lightmap/worker_pool.h"
 #include "map/map_data.h"
 #include "map/settings.h"
@@ -52,6 +54,12 @@ class LightmapBaker {
   int32_t progressCount = 0;
   int32_t multisample = 1;
   int32_t threadSetting = 0;
+  // When set, the passes run on the caller's thread's share of this budget
+  // plus the threads it frees, instead of on threadSetting threads.
+  ThreadBudget* budget = nullptr;
+  // Where the workers' progress lines go: the console of the thread that
+  // called Bake.
+  ConsoleBuffer* console = nullptr;
   BakeTimings timings;
 
  private:

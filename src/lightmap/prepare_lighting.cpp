@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
 #include "lightmap/map_lookups.h"
 
 namespace brennic {
@@ -140,7 +141,7 @@ void CollectThingLights(MapData& map) {
     light.subsector = subsector;
     map.ThingLights.push_back(light);
   }
-  std::printf("Thing lights: %i\n", int(map.ThingLights.size()));
+  ConsolePrintf("Thing lights: %i\n", int(map.ThingLights.size()));
 }
 
 void CollectSideLights(MapData& map) {
@@ -184,7 +185,7 @@ void CollectLights(MapData& map) {
   CollectThingLights(map);
   CollectSideLights(map);
   CollectFlatLights(map);
-  std::printf("Surface lights: %i\n", int(map.SurfaceLights.size()));
+  ConsolePrintf("Surface lights: %i\n", int(map.SurfaceLights.size()));
 }
 
 }  // namespace brennic

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "console/console.h"
 #include "lightmap/map_lookups.h"
 #include "lightmap/scene_mesh.h"
 
@@ -212,25 +213,25 @@ void BuildTriangleSoup(SceneMesh& scene) {
 std::unique_ptr<SceneMesh> BuildSceneMesh(const MapData& map) {
   auto scene = std::make_unique<SceneMesh>();
 
-  std::printf("------------- Building side surfaces -------------\n");
+  ConsolePrintf("------------- Building side surfaces -------------\n");
   int32_t sideCount = int32_t(map.SideList.size());
   for (int32_t i = 0; i < sideCount; ++i) {
     BuildSideSurfaces(map, *scene, i);
-    std::printf("sides: %i / %i\r", int(i + 1), int(sideCount));
+    ConsolePrintf("sides: %i / %i\r", int(i + 1), int(sideCount));
   }
   int32_t sideSurfaces = int32_t(scene->surfaces.size());
-  std::printf("\nSide surfaces: %i\n", int(sideSurfaces));
+  ConsolePrintf("\nSide surfaces: %i\n", int(sideSurfaces));
 
-  std::printf("------------- Building subsector surfaces -------------\n");
+  ConsolePrintf("------------- Building subsector surfaces -------------\n");
   int32_t leafCount = int32_t(map.GLLeafList.size());
   for (int32_t i = 0; i < leafCount; ++i) {
-    std::printf("subsectors: %i / %i\r", int(i + 1), int(leafCount));
+    ConsolePrintf("subsectors: %i / %i\r", int(i + 1), int(leafCount));
     BuildSubsectorSurfaces(map, *scene, i);
   }
   int32_t total = int32_t(scene->surfaces.size());
-  std::printf("\nLeaf surfaces: %i\n", int(total - sideSurfaces));
-  std::printf("Surfaces total: %i\n\n", int(total));
-  std::printf("Building collision mesh..\n\n");
+  ConsolePrintf("\nLeaf surfaces: %i\n", int(total - sideSurfaces));
+  ConsolePrintf("Surfaces total: %i\n\n", int(total));
+  ConsolePrintf("Building collision mesh..\n\n");
 
   BuildTriangleSoup(*scene);
   scene->collision = std::make_unique<CollisionMesh>(scene->meshVertices, scene->triangleIndices);

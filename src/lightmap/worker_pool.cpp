@@ -28,6 +28,10 @@ struct RunState {
     const int64_t i = next.fetch_add(1, std::memory_order_relaxed);
     return i < count ? int32_t(i) : -1;
   }
+  bool WorkLeft() const {
+    return !failed.load(std::memory_order_relaxed) && next.load(std::memory_order_relaxed) < count;
+  }
+  void Stop() { failed.store(true, std::memory_order_relaxed); }
   void Keep(std::exception_ptr error) {
     std::lock_guard<std::mutex> hold(mutex);
     if (!first) first = std::move(error);
@@ -69,6 +73,22 @@ void JoinAll(std::vector<std::thread>& threads) {
   for (std::thread& thread : threads) thread.join();
 }
 
+// A worker of a run on a shared budget. The budget is told when it ends, so
+// that the caller can see the run finish; a borrowed thread is given back.
+void SharedWorkerMain(const std::function<void(int32_t)>* job, RunState* run,
+                      std::atomic<int32_t>* finished, ThreadBudget* budget, bool borrowed) {
+  try {
+    for (int32_t i = run->Take(); i >= 0; i = run->Take()) (*job)(i);
+  } catch (...) {
+    run->Keep(std::current_exception());
+  }
+  finished->fetch_add(1);
+  if (borrowed)
+    budget->Give(1);
+  else
+    budget->Notify();
+}
+
 }  // namespace
 
 int32_t WorkerPool::ThreadCount(int32_t threadSetting, int32_t count) {
@@ -80,6 +100,7 @@ int32_t WorkerPool::ThreadCount(int32_t threadSetting, int32_t count) {
 
 void WorkerPool::Run(int32_t count, const std::function<void(int32_t)>& job) const {
   int32_t n = ThreadCount(threadSetting_, count);
+  if (budget_) return RunShared(n, count, job);
   RunState run(count);
   std::vector<std::thread> threads;
   threads.reserve(size_t(n));
@@ -93,6 +114,43 @@ void WorkerPool::Run(int32_t count, const std::function<void(int32_t)>& job) con
     }
   } catch (...) {
     // A thread that could not be started: the running ones still finish.
+    JoinAll(threads);
+    throw;
+  }
+  JoinAll(threads);
+  if (run.first) std::rethrow_exception(run.first);
+}
+
+// The caller waits while its share runs the first worker, and starts
+// another whenever the budget has a thread free and indices are left, so
+// that a long pass begun while other maps held every thread still gets
+// them as those maps finish.
+void WorkerPool::RunShared(int32_t n, int32_t count,
+                           const std::function<void(int32_t)>& job) const {
+  if (n <= 0) return;
+  RunState run(count);
+  std::atomic<int32_t> finished{0};
+  std::vector<std::thread> threads;
+  threads.reserve(size_t(n));
+  try {
+    threads.emplace_back(SharedWorkerMain, &job, &run, &finished, budget_, false);
+    for (;;) {
+      const int32_t started = int32_t(threads.size());
+      budget_->WaitUntil([&](int32_t freeThreads) {
+        return finished.load() == started || (freeThreads > 0 && started < n && run.WorkLeft());
+      });
+      if (finished.load() == started) break;
+      if (budget_->TryTake(1) == 1) {
+        try {
+          threads.emplace_back(SharedWorkerMain, &job, &run, &finished, budget_, true);
+        } catch (...) {
+          budget_->Give(1);
+          throw;
+        }
+      }
+    }
+  } catch (...) {
+    run.Stop();
     JoinAll(threads);
     throw;
   }

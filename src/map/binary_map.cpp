@@ -27,11 +27,7 @@ std::vector<uint8_t> ReadMapLump(WadReader& reader, int markerIndex, const char*
                                  size_t recordSize) {
   int lump = reader.LocateMapLump(name, markerIndex);
   if (lump < 0) return {};
-  reader.SeekEntry(lump);
-  size_t size = size_t(reader.Entry(lump).size);
-  std::vector<uint8_t> data(size / recordSize * recordSize);
-  reader.ReadExact(data.data(), data.size());
-  return data;
+  return reader.ReadLump(lump, recordSize);
 }
 
 }  // namespace

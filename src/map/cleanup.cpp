@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "console/console.h"
+
 namespace brennic {
 namespace {
 
@@ -53,7 +55,7 @@ void RemoveZeroLengthLines(MapData& map) {
   size_t before = map.LineList.size();
   Compact(map.LineList, keep);
   size_t dropped = before - map.LineList.size();
-  if (dropped > 0) std::printf("   Removed %zu line%s with 0 length.\n", dropped, Plural(dropped));
+  if (dropped > 0) ConsolePrintf("   Removed %zu line%s with 0 length.\n", dropped, Plural(dropped));
 }
 
 void PruneSides(MapData& map) {
@@ -61,7 +63,7 @@ void PruneSides(MapData& map) {
   for (size_t i = 0; i < map.LineList.size(); ++i) {
     const Linedef& l = map.LineList[i];
     if (l.sidefront == -1)
-      std::printf("   Line %zu needs a front sidedef before it will run with Orvane.\n", i);
+      ConsolePrintf("   Line %zu needs a front sidedef before it will run with Orvane.\n", i);
     else if (Names(l.sidefront, used.size()))
       used[size_t(l.sidefront)] = true;
     if (Names(l.sideback, used.size())) used[size_t(l.sideback)] = true;
@@ -70,7 +72,7 @@ void PruneSides(MapData& map) {
   std::vector<int32_t> newIndex = Compact(map.SideList, used);
   size_t dropped = before - map.SideList.size();
   if (dropped == 0) return;
-  std::printf("   Removed %zu unused sidedef%s.\n", dropped, Plural(dropped));
+  ConsolePrintf("   Removed %zu unused sidedef%s.\n", dropped, Plural(dropped));
   for (Linedef& l : map.LineList) {
     Renumber(l.sidefront, newIndex);
     Renumber(l.sideback, newIndex);
@@ -82,7 +84,7 @@ void PruneSectors(MapData& map) {
   for (size_t i = 0; i < map.SideList.size(); ++i) {
     int32_t sector = map.SideList[i].sector;
     if (sector == -1)
-      std::printf("   Sidedef %zu needs a front sector before it will run with Orvane.\n", i);
+      ConsolePrintf("   Sidedef %zu needs a front sector before it will run with Orvane.\n", i);
     else if (Names(sector, used.size()))
       used[size_t(sector)] = true;
   }
@@ -90,7 +92,7 @@ void PruneSectors(MapData& map) {
   std::vector<int32_t> newIndex = Compact(map.SectorList, used);
   size_t dropped = before - map.SectorList.size();
   if (dropped == 0) return;
-  std::printf("   Removed %zu unused sector%s.\n", dropped, Plural(dropped));
+  ConsolePrintf("   Removed %zu unused sector%s.\n", dropped, Plural(dropped));
   for (Sidedef& s : map.SideList) Renumber(s.sector, newIndex);
   map.SectorOrigin.assign(map.SectorList.size(), 0);
   for (size_t old = 0; old < newIndex.size(); ++old)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "console/console.h"
 #include "output/gl_node_stream.h"
 #include "wad/bytes.h"
 
@@ -49,7 +50,7 @@ void WriteGLVert(WadWriter& writer, const MapData& map, bool v5) {
   for (size_t i = map.GLVertexList.size() - added; i < map.GLVertexList.size(); ++i)
     out.U32(uint32_t(map.GLVertexList[i].x)).U32(uint32_t(map.GLVertexList[i].y));
   writer.StoreLump("GL_VERT", out.bytes);
-  if (added > 65536) std::printf("   GL_VERT is too big. (%d GL vertices)\n", int(added));
+  if (added > 65536) ConsolePrintf("   GL_VERT is too big. (%d GL vertices)\n", int(added));
 }
 
 void WriteGLSegs(WadWriter& writer, const MapData& map, bool v5) {
@@ -70,7 +71,7 @@ void WriteGLSegs(WadWriter& writer, const MapData& map, bool v5) {
   }
   writer.StoreLump("GL_SEGS", out.bytes);
   if (!v5 && map.GLSegList.size() >= 32768)
-    std::printf("   GL_SEGS is too big for some ports. (%d GL segs)\n", int(map.GLSegList.size()));
+    ConsolePrintf("   GL_SEGS is too big for some ports. (%d GL segs)\n", int(map.GLSegList.size()));
 }
 
 void WriteGLSubsectorsV2(WadWriter& writer, const char* name, const Subsector* leaves,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "console/console.h"
 #include "output/deflate_lump_writer.h"
 #include "wad/bytes.h"
 
@@ -151,7 +152,7 @@ void WriteExtendedGLStream(const MapData& map, WadWriter& writer, std::string_vi
                            const Settings& settings) {
   int format = ChooseGLStreamFormat(map);
   if (!settings.extendedGLNodes)
-    std::printf("   GL Nodes are so big that extended format has been forced.\n");
+    ConsolePrintf("   GL Nodes are so big that extended format has been forced.\n");
   // Assembled in memory and appended once: the same bytes as field by field.
   ByteSink body;
   PutGLStreamBody(map, format, body);
@@ -164,7 +165,7 @@ void WriteCompressedGLStream(const MapData& map, WadWriter& writer, std::string_
                              const Settings& settings) {
   int format = ChooseGLStreamFormat(map);
   if (!settings.extendedGLNodes)
-    std::printf("   GL Nodes are so big that compression has been forced.\n");
+    ConsolePrintf("   GL Nodes are so big that compression has been forced.\n");
   writer.StartLump(lumpName);
   writer.AddBytes(Magic(format, true), 4);
   // Made only once its lump is open: finishing while a failure unwinds

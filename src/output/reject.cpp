@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "console/console.h"
+
 namespace brennic {
 
 uint64_t RejectSize(uint64_t sectors) { return (sectors * sectors + 7) / 8; }
@@ -37,7 +39,7 @@ void PrepareReject(MapData& map, WadReader& reader, int markerIndex, const Setti
     case 2:
       return;
     case 3:
-      std::printf("   Rebuilding the reject is unsupported.\n");
+      ConsolePrintf("   Rebuilding the reject is unsupported.\n");
       break;
     default:
       break;
@@ -47,7 +49,7 @@ void PrepareReject(MapData& map, WadReader& reader, int markerIndex, const Setti
   std::vector<uint8_t> table = reader.ReadLump(lump);
   const uint64_t loaded = uint64_t(map.LoadedSectorCount);
   if (table.size() != RejectSize(loaded)) {
-    if (!table.empty()) std::printf("   REJECT is the wrong size, so it will be removed.\n");
+    if (!table.empty()) ConsolePrintf("   REJECT is the wrong size, so it will be removed.\n");
     return;
   }
   map.RejectTable = loaded == sectors ? std::move(table) : RemapReject(table, loaded, map.SectorOrigin);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "blockmap/blockmap_builder.h"
+#include "console/console.h"
 #include "output/gl_lumps.h"
 #include "output/gl_node_stream.h"
 #include "output/lightmap_lump.h"
@@ -66,7 +67,7 @@ void WriteBinaryMap(const MapWriteContext& c) {
   writer.StoreLump("SIDEDEFS", EncodeSidedefs(map));
   writer.StoreLump("VERTEXES", EncodeVertexes(map));
   if (MapVertexTotal(map) >= 32768)
-    std::printf("   VERTEXES is past the normal limit. (%zu vertices)\n", MapVertexTotal(map));
+    ConsolePrintf("   VERTEXES is past the normal limit. (%zu vertices)\n", MapVertexTotal(map));
 
   // Only the GL-friendly node set exists: it goes into SSECTORS as a
   // stream, or into the GL lumps after the map.
@@ -86,7 +87,7 @@ void WriteBinaryMap(const MapWriteContext& c) {
     writer.StartLump("BLOCKMAP");
   else
     writer.StoreLump("BLOCKMAP", EncodeBlockmap(map.BlockmapWords));
-  std::fputs(BlockmapSizeWarning(map.BlockmapWords.size(), map.LineList.size()).c_str(), stdout);
+  ConsolePuts(BlockmapSizeWarning(map.BlockmapWords.size(), map.LineList.size()).c_str());
   CopyHexenLumps(c);
   if (!format.glExtended) WriteGLLumps(map, writer, c.reader.EntryName(c.markerIndex), format.v5);
 }

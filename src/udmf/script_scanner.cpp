@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/console.h"
 #include "udmf/script_error.h"
 
 namespace brennic {
@@ -65,8 +66,8 @@ bool AtCommentSlash(const uint8_t* p, uint8_t second) {
 
 void RequireOpen() {
   if (sc.open) return;
-  std::printf("SC_ call before SC_Open().\n");
-  std::fflush(stdout);
+  ConsolePrintf("SC_ call before SC_Open().\n");
+  ConsoleFlush();
   throw ScriptError("SC_ call before SC_Open().");
 }
 
@@ -314,8 +315,8 @@ void SC_Rewind() {
 namespace {
 
 [[noreturn]] void ReportScriptError(const char* message) {
-  std::printf("Script error, line %d:\n%s\n", sc.line, message);
-  std::fflush(stdout);
+  ConsolePrintf("Script error, line %d:\n%s\n", sc.line, message);
+  ConsoleFlush();
   throw ScriptError(message);
 }
 

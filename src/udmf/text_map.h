@@ -10,7 +10,8 @@ namespace brennic {
 
 // Reads the TEXTMAP lump that follows the marker at `markerIndex`. Syntax
 // errors print "Script error, line N:" and throw ScriptError; the kept key
-// texts live in the process-wide KeyPool.
+// texts live in the process-wide KeyPool. Maps are read one at a time under
+// a lock, since the scanner's state is process-wide too.
 void ReadTextMap(MapData& map, WadReader& reader, int markerIndex);
 // Writes a lump named TEXTMAP holding the map's text, rebuilt from the kept
 // pairs and the (possibly renumbered) vertex, side and sector references.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "udmf/key_string_pool.h"
@@ -417,6 +418,10 @@ void ReadBlocks(MapData& map) {
 
 void ReadTextMap(MapData& map, WadReader& reader, int markerIndex) {
   std::vector<uint8_t> text = reader.ReadLump(markerIndex + 1);
+  // The scanner and the key pool are process-wide: text maps are read one at
+  // a time, also when maps are processed side by side.
+  static std::mutex readingOne;
+  std::lock_guard<std::mutex> hold(readingOne);
   ScanSession session(text);
   ReadTopLevel(map);
   ReadBlocks(map);

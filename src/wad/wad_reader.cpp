@@ -213,9 +213,10 @@ void WadReader::ReadExact(void* buffer, size_t n) {
                         " bytes)");
 }
 
-std::vector<uint8_t> WadReader::ReadLump(int i) {
+std::vector<uint8_t> WadReader::ReadLump(int i, size_t recordSize) {
+  std::lock_guard<std::mutex> hold(readMutex_);
   SeekEntry(i);
-  std::vector<uint8_t> data(size_t(Entry(i).size));
+  std::vector<uint8_t> data(size_t(Entry(i).size) / recordSize * recordSize);
   ReadExact(data.data(), data.size());
   return data;
 }

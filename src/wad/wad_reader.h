@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,10 @@ class WadReader {
   // file raises "Failed to read". Failures are FileFailures naming the lump.
   void SeekEntry(int i);
   void ReadExact(void* buffer, size_t n);
-  // Seeks to lump i and reads all of it.
-  std::vector<uint8_t> ReadLump(int i);
+  // Seeks to lump i and reads its whole records of `recordSize` bytes (all
+  // of it by default). Safe to call from several threads: maps read side by
+  // side share the one input position.
+  std::vector<uint8_t> ReadLump(int i, size_t recordSize = 1);
 
  private:
   // True when lump i exists and is named like `name`.
@@ -65,6 +68,7 @@ class WadReader {
   const uint8_t* memory_ = nullptr;  // instead of file_
   int64_t memoryPosition_ = 0;
   int64_t fileSize_ = 0;
+  std::mutex readMutex_;  // the input position, between a seek and its read
 };
 
 }  // namespace brennic

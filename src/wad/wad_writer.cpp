@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "console/console.h"
 #include "wad/bytes.h"
 #include "wad/file_failure.h"
 #include "wad/wad_reader.h"
@@ -29,6 +30,8 @@ WadWriter::WadWriter(std::FILE* file, std::string fileName, bool iwad)
   WriteHeader(iwad);
 }
 
+WadWriter::WadWriter(std::string fileName) : fileName_(std::move(fileName)), inMemory_(true) {}
+
 WadWriter::~WadWriter() {
   if (file_) std::fclose(file_);
 }
@@ -48,11 +51,17 @@ void WadWriter::FailWrite(const std::string& cause) {
 }
 
 void WadWriter::Write(const void* data, size_t n) {
-  if (!file_) FailWrite("the archive is already finished");
+  if (!file_ && !inMemory_) FailWrite("the archive is already finished");
   // Offsets and sizes are signed 32-bit: an archive past 2 GiB could not be
   // read back, so it is a failed write rather than a corrupt file.
   if (int64_t(n) > kMaxArchiveSize - position_)
     FailWrite("the archive would pass 2 GiB, the most a WAD directory can address");
+  if (inMemory_) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (n != 0) memory_.insert(memory_.end(), bytes, bytes + n);
+    position_ += int64_t(n);
+    return;
+  }
   if (n != 0 && std::fwrite(data, 1, n, file_) != n) FailWrite(SystemErrorText(errno));
   position_ += int64_t(n);
 }
@@ -63,6 +72,14 @@ void WadWriter::AppendEntry(std::string_view name, size_t size) {
   entry.size = int32_t(size);
   SetLumpName(entry.name, name);
   directory_.push_back(entry);
+  if (inMemory_) consoleMarks_.push_back(ConsoleMark());
+}
+
+void WadWriter::StoreEntry(const LumpEntry& entry, const uint8_t* data) {
+  LumpEntry stored = entry;
+  stored.offset = int32_t(position_);
+  directory_.push_back(stored);
+  Write(data, size_t(entry.size));
 }
 
 void WadWriter::CopyEntry(WadReader& reader, int i) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <latch>
@@ -143,6 +144,89 @@ TEST(WorkerPool, OneOfSeveralFailuresIsRethrown) {
   }
   // Not only standard exceptions: whatever a job throws arrives unchanged.
   EXPECT_THROW(WorkerPool(2).Run(2, [](int32_t) { throw 42; }), int);
+}
+
+// The pool of a map processed beside others: the map's own thread counts as
+// one of the budget's, and the run borrows only what the budget has free.
+struct BudgetCase {
+  int32_t budget, heldByOthers, setting;
+};
+
+int32_t FreeThreads(ThreadBudget& budget) {
+  const int32_t free = budget.TryTake(1 << 20);
+  budget.Give(free);
+  return free;
+}
+
+TEST(WorkerPoolOnABudget, RunsWithinTheCallersShareAndWhatIsFreeAndGivesItBack) {
+  const BudgetCase cases[] = {{4, 0, 0}, {4, 0, 2}, {6, 3, 8}, {3, 2, 3}, {1, 0, 4}};
+  for (const auto& [threads, held, setting] : cases) {
+    SCOPED_TRACE(testing::Message() << "budget " << threads << ", held " << held << ", setting "
+                                    << setting);
+    ThreadBudget budget(threads);
+    ASSERT_EQ(budget.TryTake(held + 1), held + 1);  // the others' and the caller's
+    constexpr int32_t kCount = 3000;
+    RunLog log(kCount);
+    std::atomic<int32_t> active{0}, mostActive{0};
+    WorkerPool(setting, &budget).Run(kCount, [&](int32_t i) {
+      const int32_t now = ++active;
+      int32_t seen = mostActive.load();
+      while (now > seen && !mostActive.compare_exchange_weak(seen, now)) {
+      }
+      log.Record(i);
+      --active;
+    });
+    EXPECT_EQ(log.calls, std::vector<int>(size_t(kCount), 1));
+    EXPECT_LE(mostActive.load(), threads - held);
+    EXPECT_LE(log.byThread.size(), size_t(WorkerPool::ThreadCount(setting, kCount)));
+    EXPECT_EQ(log.byThread.count(std::this_thread::get_id()), 0u) << "the caller ran a job";
+    EXPECT_EQ(FreeThreads(budget), threads - held - 1);
+  }
+}
+
+// Started while every other thread is taken, a run gets more threads as the
+// budget frees them: three jobs that each wait for all three to be running
+// finish only if the run grows from one thread to three.
+TEST(WorkerPoolOnABudget, TakesThreadsAsTheyAreFreed) {
+  ThreadBudget budget(3);
+  ASSERT_EQ(budget.TryTake(3), 3);  // the caller's share and two held elsewhere
+  std::mutex mutex;
+  std::condition_variable changed;
+  int32_t running = 0;
+  bool allRan = true;
+  std::thread caller([&] {
+    WorkerPool(3, &budget).Run(3, [&](int32_t) {
+      std::unique_lock<std::mutex> hold(mutex);
+      ++running;
+      changed.notify_all();
+      if (!changed.wait_for(hold, std::chrono::seconds(60), [&] { return running == 3; }))
+        allRan = false;
+    });
+  });
+  {
+    std::unique_lock<std::mutex> hold(mutex);
+    changed.wait(hold, [&] { return running >= 1; });
+  }
+  budget.Give(2);
+  caller.join();
+  EXPECT_TRUE(allRan);
+  EXPECT_EQ(running, 3);
+  EXPECT_EQ(FreeThreads(budget), 2);
+}
+
+TEST(WorkerPoolOnABudget, AJobsExceptionReachesTheCallerAndEveryThreadIsGivenBack) {
+  ThreadBudget budget(5);
+  ASSERT_EQ(budget.TryTake(1), 1);
+  RunLog log(20000);
+  EXPECT_THROW(WorkerPool(0, &budget).Run(20000,
+                                          [&](int32_t i) {
+                                            if (i == 100) throw std::runtime_error("stop");
+                                            log.Record(i);
+                                          }),
+               std::runtime_error);
+  EXPECT_EQ(log.calls[100], 0);
+  EXPECT_LT(std::count(log.calls.begin(), log.calls.end(), 1), 20000 - 1);
+  EXPECT_EQ(FreeThreads(budget), 4);
 }
 
 }  // namespace
