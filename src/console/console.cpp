@@ -27,7 +27,7 @@ int Print(const char* format, va_list args) {
   return n;
 }
 
-} // namespace
+}  // namespace
 
 int ConsolePrintf(const char* format, ...) {
   va_list args;
@@ -56,4 +56,4 @@ ConsoleCapture::ConsoleCapture(ConsoleBuffer* buffer) : previous_(tConsole) { tC
 
 ConsoleCapture::~ConsoleCapture() { tConsole = previous_; }
 
-} // namespace brennic
+}  // namespace brennic

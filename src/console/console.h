@@ -29,14 +29,14 @@ size_t ConsoleMark();
 // Routes the calling thread's console into `buffer` (null: direct) until
 // destroyed, then restores the previous route.
 class ConsoleCapture {
-public:
+ public:
   explicit ConsoleCapture(ConsoleBuffer* buffer);
   ~ConsoleCapture();
   ConsoleCapture(const ConsoleCapture&) = delete;
   ConsoleCapture& operator=(const ConsoleCapture&) = delete;
 
-private:
+ private:
   ConsoleBuffer* previous_;
 };
 
-} // namespace brennic
+}  // namespace brennic

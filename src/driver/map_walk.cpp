@@ -130,7 +130,7 @@ void WriteFinishedMap(MapJob& job, WadWriter& writer) {
   if (job.error) std::rethrow_exception(job.error);
 }
 
-} // namespace
+}  // namespace
 
 WalkPlan PlanWalk(const WadReader& reader, const Settings& settings) {
   WalkPlan plan;
@@ -220,4 +220,4 @@ void WalkSideBySide(WadReader& reader, WadWriter& writer, Settings& settings, co
   settings.extendedGLNodes = extended;
 }
 
-} // namespace brennic
+}  // namespace brennic

@@ -38,4 +38,4 @@ void WalkOneMapAtATime(WadReader& reader, WadWriter& writer, Settings& settings,
 void WalkSideBySide(WadReader& reader, WadWriter& writer, Settings& settings, const WalkPlan& plan,
                     int32_t threads);
 
-} // namespace brennic
+}  // namespace brennic

@@ -25,4 +25,4 @@ void ThreadBudget::Notify() {
   changed_.notify_all();
 }
 
-} // namespace brennic
+}  // namespace brennic

@@ -10,7 +10,7 @@
 namespace brennic {
 
 class ThreadBudget {
-public:
+ public:
   explicit ThreadBudget(int32_t threads) : free_(threads) {}
 
   // Takes up to `wanted` threads without waiting; returns how many.
@@ -25,7 +25,7 @@ public:
   // Wakes WaitUntil to check its condition again.
   void Notify();
 
-private:
+ private:
   std::mutex mutex_;
   std::condition_variable changed_;
   int32_t free_;
@@ -33,7 +33,7 @@ private:
 
 // Threads taken from a budget for one scope (none without a budget).
 class ThreadLoan {
-public:
+ public:
   ThreadLoan(ThreadBudget* budget, int32_t wanted)
       : budget_(budget), count_(budget && wanted > 0 ? budget->TryTake(wanted) : 0) {}
   ~ThreadLoan() {
@@ -43,9 +43,9 @@ public:
   ThreadLoan& operator=(const ThreadLoan&) = delete;
   int32_t Count() const { return count_; }
 
-private:
+ private:
   ThreadBudget* budget_;
   int32_t count_;
 };
 
-} // namespace brennic
+}  // namespace brennic

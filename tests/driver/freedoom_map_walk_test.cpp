@@ -23,5 +23,5 @@ TEST(MapWalkFreedoom, SideBySideGivesTheBytesAndLinesOfOneMapAtATime) {
   }
 }
 
-} // namespace
-} // namespace brennic::test
+}  // namespace
+}  // namespace brennic::test

@@ -47,4 +47,4 @@ inline WholeRun Compile(const TempDir& dir, const std::vector<std::string>& args
   return run;
 }
 
-} // namespace brennic::test
+}  // namespace brennic::test

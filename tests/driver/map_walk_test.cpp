@@ -146,5 +146,5 @@ TEST(MapWalk, AFailureInTheThirdOfFiveMapsEndsTheRunAsOneMapAtATime) {
   }
 }
 
-} // namespace
-} // namespace brennic::test
+}  // namespace
+}  // namespace brennic::test
