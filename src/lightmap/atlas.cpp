@@ -64,13 +64,19 @@ void RaiseRuns(const PageSkyline& skyline, std::vector<int32_t>& starts, int32_t
 bool LightmapAtlas::AllocateRect(int32_t w, int32_t h, int32_t& x, int32_t& y, int32_t& page) {
   page = -1;
   if (w < 1) return false;  // every surface is at least one texel wide
-  for (int32_t p = 0; p < pageCount; ++p) {
+  for (int32_t p = firstOpenPage; p < pageCount; ++p) {
+    if (lowestColumns[size_t(p)] + h > pageHeight) continue;
     PageSkyline& skyline = skylines[size_t(p)];
     std::vector<int32_t>& starts = runStarts[size_t(p)];
     Spot spot = LowestSpot(skyline, starts, w, pageWidth, pageHeight);
     if (spot.x < 0 || spot.y + h > pageHeight) continue;
     std::fill(skyline.begin() + spot.x, skyline.begin() + spot.x + w, spot.y + h);
     RaiseRuns(skyline, starts, spot.x, w, pageWidth);
+    int32_t lowest = pageHeight;
+    for (int32_t start : starts) lowest = std::min(lowest, skyline[size_t(start)]);
+    lowestColumns[size_t(p)] = lowest;
+    while (firstOpenPage < pageCount && lowestColumns[size_t(firstOpenPage)] >= pageHeight)
+      ++firstOpenPage;
     x = spot.x;
     y = spot.y;
     page = p;
@@ -83,6 +89,7 @@ void LightmapAtlas::AddPage() {
   pageCount += 1;
   skylines.emplace_back(size_t(pageWidth), 0);
   runStarts.push_back({0});
+  lowestColumns.push_back(0);
   pages.emplace_back(size_t(pageWidth) * size_t(pageHeight) * 3, uint16_t(0));
 }
 

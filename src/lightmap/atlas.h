@@ -19,6 +19,10 @@ struct LightmapAtlas {
   // Per page, the columns where its skyline changes height, 0 first: the
   // only places worth trying.
   std::vector<std::vector<int32_t>> runStarts;
+  // Per page, the height of its lowest column; pages before firstOpenPage
+  // are full to the top. Both let a search pass over pages without room.
+  std::vector<int32_t> lowestColumns;
+  int32_t firstOpenPage = 0;
   int32_t pageCount = 0;
 
   bool AllocateRect(int32_t w, int32_t h, int32_t& x, int32_t& y, int32_t& page);
