@@ -3,9 +3,11 @@
 # UBSan) and runs each for the given number of seconds, side by side:
 #   fuzz/run.sh [SECONDS] [TARGET...]     (default 60 s; targets: wad,
 #                                          binary_map, udmf_map, script)
-# The corpora grow in build/fuzz/corpus/<target>, seeded from the test
-# fixtures; a crash, leak or sanitizer report is kept in
-# build/fuzz/artifacts/<target>/ and the script exits 1. Each target's last
+# The corpora grow in $CORPUS/<target> (default build/fuzz/corpus), kept
+# between runs and seeded from the test fixtures. The fuzzers run under
+# nice -n ${NICE:-19}, as the machine is shared with benchmarks. A crash,
+# leak or sanitizer report is kept in build/fuzz/artifacts/<target>/ and the
+# script exits 1. Each target's last
 # line (runs, coverage) is printed at the end.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -33,13 +35,14 @@ fi
 # release build (an out-of-memory failure), instead of ending the run.
 export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+corpus="${CORPUS:-$build/corpus}"
 pids=()
 for t in "${targets[@]}"; do
-  mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
-  cp -n "$build/seeds/$t"/* "$build/corpus/$t/" 2>/dev/null || true
-  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
+  mkdir -p "$corpus/$t" "$build/artifacts/$t"
+  cp -n "$build/seeds/$t"/* "$corpus/$t/" 2>/dev/null || true
+  nice -n "${NICE:-19}" "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
     -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" \
-    "$build/corpus/$t" >"$build/$t.log" 2>&1 &
+    "$corpus/$t" >"$build/$t.log" 2>&1 &
   pids+=($!)
 done
 status=0
