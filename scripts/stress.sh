@@ -40,7 +40,7 @@ run() {
   shift 2
   echo "== brennic $* $wad"
   /usr/bin/time -v "$build/src/driver/brennic" -Q 128 "$@" -o "$out/$name" "$out/$wad" \
-    2>"$out/$name.time" | grep -E '^   [A-Z]|seconds' || true
+    2>"$out/$name.time" | grep -E '^----[A-Z0-9]|^   [A-Za-z]|seconds' || true
   grep -E 'Elapsed|Maximum resident|Exit status' "$out/$name.time" | sed 's/^\s*/   /'
   "$build/tests/check_written_maps" "$out/$name" | sed 's/^/   /'
 }
