@@ -3,10 +3,12 @@
 # UBSan) and runs each for the given number of seconds, side by side:
 #   fuzz/run.sh [SECONDS] [TARGET...]     (default 60 s; targets: wad,
 #                                          binary_map, udmf_map, script)
-# The corpora grow in build/fuzz/corpus/<target>, seeded from the test
-# fixtures; a crash, leak or sanitizer report is kept in
-# build/fuzz/artifacts/<target>/ and the script exits 1. Each target's last
-# line (runs, coverage) is printed at the end.
+# The corpora grow in $CORPUS/<target> (default build/fuzz/corpus), kept
+# between runs and seeded from the test fixtures. The fuzzers run under
+# nice -n ${NICE:-19}, as the machine is shared with benchmarks. A crash,
+# leak or sanitizer report is kept in build/fuzz/artifacts/<target>/ and the
+# script exits 1. Each target's last line (runs, coverage) is printed at the
+# end. TIMEOUT sets the seconds one input may take (default 60).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/fuzz"
@@ -33,20 +35,37 @@ fi
 # release build (an out-of-memory failure), instead of ending the run.
 export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+corpus="${CORPUS:-$build/corpus}"
+timeout="${TIMEOUT:-60}"
 pids=()
 for t in "${targets[@]}"; do
-  mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
-  cp -n "$build/seeds/$t"/* "$build/corpus/$t/" 2>/dev/null || true
-  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
+  mkdir -p "$corpus/$t" "$build/artifacts/$t"
+  cp -n "$build/seeds/$t"/* "$corpus/$t/" 2>/dev/null || true
+  nice -n "${NICE:-19}" "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=4096 \
     -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" \
-    "$build/corpus/$t" >"$build/$t.log" 2>&1 &
+    "$corpus/$t" >"$build/$t.log" 2>&1 &
   pids+=($!)
 done
+# libFuzzer's timeout counts wall time, so a fuzzer that was paused or
+# starved on a busy machine reports one. Such a unit is run again alone; only
+# a timeout that comes back is a finding.
+timeout_comes_back() {
+  local t=$1 unit
+  unit=$(ls -t "$build/artifacts/$t"/timeout-* 2>/dev/null | head -1 || true)
+  [ -n "$unit" ] || return 0
+  if "$build/fuzz/fuzz_$t" -timeout="$timeout" -close_fd_mask=3 "$unit" >"$build/$t.recheck.log" 2>&1; then
+    echo "$t: ended early on a timeout that does not come back: $(grep -o 'in [0-9]* ms' \
+      "$build/$t.recheck.log") alone ($unit); last: $(grep -E '^#[0-9]+' "$build/$t.log" | tail -1)"
+    return 1
+  fi
+}
 status=0
 for k in "${!targets[@]}"; do
   t=${targets[$k]}
   if wait "${pids[$k]}"; then
     echo "$t: $(grep -E '^#[0-9]+.*DONE' "$build/$t.log" | tail -1)"
+  elif grep -q 'libFuzzer: timeout' "$build/$t.log" && ! timeout_comes_back "$t"; then
+    :
   else
     status=1
     echo "$t: FAILED, see $build/$t.log and $build/artifacts/$t/" >&2

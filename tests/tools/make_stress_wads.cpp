@@ -1,8 +1,10 @@
 // make_stress_wads DIR: writes the stress archives for the manual runs of
 // scripts/stress.sh. degenerate.wad holds real maps whose vertices were
 // collapsed onto a few dozen points and rooms of overlapping lines;
-// huge.wad a binary map past 65,535 lines and 32,767 vertices and one whose
-// GL counts need version 5 lumps; huge-udmf.wad a UDMF map of 200,000 lines.
+// huge.wad a binary map past 65,535 lines and 32,767 vertices, one whose
+// GL counts need version 5 lumps and one whose version 2 GL_SEGS and
+// blockmap pass the vanilla limits; huge-udmf.wad a UDMF map of 200,000
+// lines.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
     WadBuilder()
         .Add(RoomGrid(182, 182).DoomLumps("MAP01"))
         .Add(RoomGrid(150, 150).DoomLumps("MAP02"))
+        .Add(RoomGrid(100, 100).DoomLumps("MAP03"))
         .WriteTo(dir + "/huge.wad");
     WadBuilder().Add(UdmfFromMap(RoomGrid(316, 316)).Lumps("MAP01")).WriteTo(dir + "/huge-udmf.wad");
   } catch (const std::exception& e) {
