@@ -8,7 +8,7 @@
 
 #include "bsp/bsp_builder.h"
 #include "bsp/classify.h"
-#include "console/console.h"
+#include "wad/console.h"
 
 namespace brennic {
 

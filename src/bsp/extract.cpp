@@ -7,7 +7,7 @@
 
 #include "bsp/bsp_builder.h"
 #include "bsp/geometry.h"
-#include "console/console.h"
+#include "wad/console.h"
 
 namespace brennic {
 

@@ -4,7 +4,7 @@
 // written out once finished, then freed, before a map further on starts.
 #include "driver/map_walk.h"
 
-#include "console/console.h"
+#include "wad/console.h"
 #include "driver/map_processor.h"
 #include "lightmap/thread_budget.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/console.h"
+#include "wad/console.h"
 #include "lightmap/half_float.h"
 #include "lightmap/worker_pool.h"
 

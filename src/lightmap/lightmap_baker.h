@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "console/console.h"
+#include "wad/console.h"
 #include "lightmap/atlas.h"
 #include "lightmap/light_model.h"
 #include "lightmap/scene_mesh.h"

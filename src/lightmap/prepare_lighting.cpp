@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "wad/console.h"
 #include "lightmap/map_lookups.h"
 
 namespace brennic {

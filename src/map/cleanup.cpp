@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "console/console.h"
+#include "wad/console.h"
 
 namespace brennic {
 namespace {

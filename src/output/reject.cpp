@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "console/console.h"
+#include "wad/console.h"
 
 namespace brennic {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "blockmap/blockmap_builder.h"
-#include "console/console.h"
+#include "wad/console.h"
 #include "output/gl_lumps.h"
 #include "output/gl_node_stream.h"
 #include "output/lightmap_lump.h"

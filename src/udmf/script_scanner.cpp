@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/console.h"
+#include "wad/console.h"
 #include "udmf/script_error.h"
 
 namespace brennic {

@@ -1,5 +1,5 @@
 // The console route: a thread-local buffer pointer, null for standard output.
-#include "console/console.h"
+#include "wad/console.h"
 
 #include <cstdarg>
 #include <cstdio>
