@@ -40,6 +40,28 @@ struct RunLog {
   }
 };
 
+// Throws at index `failing`. The jobs after it wait until it has thrown and
+// then take a little while each, so that the other threads cannot run
+// through every index before the pool sees the failure, however the threads
+// are scheduled.
+struct ThrowingJob {
+  RunLog& log;
+  int32_t failing;
+  std::atomic<bool> thrown{false};
+
+  void operator()(int32_t i) {
+    if (i == failing) {
+      thrown = true;
+      throw std::runtime_error("stop");
+    }
+    if (i > failing) {
+      while (!thrown) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+    log.Record(i);
+  }
+};
+
 TEST(WorkerPool, EveryIndexRunsOnceAndEachThreadsIndicesIncrease) {
   const int32_t cases[][2] = {{3, 0}, {4, 1}, {8, 3}, {3, 10}, {4, 1000}, {1, 5}, {16, 20000}};
   for (const auto& [threads, count] : cases) {
@@ -121,12 +143,8 @@ TEST(WorkerPool, AfterAJobThrowsNoFurtherIndexStarts) {
 
   // With several threads the others finish the jobs they hold, then stop.
   RunLog many(100000);
-  EXPECT_THROW(WorkerPool(4).Run(100000,
-                                 [&](int32_t i) {
-                                   if (i == 10) throw std::runtime_error("stop");
-                                   many.Record(i);
-                                 }),
-               std::runtime_error);
+  ThrowingJob job{many, 10};
+  EXPECT_THROW(WorkerPool(4).Run(100000, [&](int32_t i) { job(i); }), std::runtime_error);
   EXPECT_EQ(many.calls[10], 0);
   EXPECT_LT(std::count(many.calls.begin(), many.calls.end(), 1), 100000 - 1);
   EXPECT_EQ(std::count(many.calls.begin(), many.calls.end(), 2), 0);
@@ -218,11 +236,8 @@ TEST(WorkerPoolOnABudget, AJobsExceptionReachesTheCallerAndEveryThreadIsGivenBac
   ThreadBudget budget(5);
   ASSERT_EQ(budget.TryTake(1), 1);
   RunLog log(20000);
-  EXPECT_THROW(WorkerPool(0, &budget).Run(20000,
-                                          [&](int32_t i) {
-                                            if (i == 100) throw std::runtime_error("stop");
-                                            log.Record(i);
-                                          }),
+  ThrowingJob job{log, 100};
+  EXPECT_THROW(WorkerPool(0, &budget).Run(20000, [&](int32_t i) { job(i); }),
                std::runtime_error);
   EXPECT_EQ(log.calls[100], 0);
   EXPECT_LT(std::count(log.calls.begin(), log.calls.end(), 1), 20000 - 1);
