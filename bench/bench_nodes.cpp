@@ -19,6 +19,7 @@
 #include "map/settings.h"
 #include "output/gl_lumps_decoder.h"
 #include "output/gl_node_stream_decoder.h"
+#include "support/node_digest.h"
 #include "udmf/text_map.h"
 #include "wad/wad_reader.h"
 
@@ -106,19 +107,6 @@ brennic::DecodedGLTree DecodeTree(brennic::WadReader& reader, int marker, int en
   return {};
 }
 
-// FNV-1a over the fields one by one, so that padding never counts.
-struct Digest {
-  uint64_t value = 14695981039346656037ull;
-  template <typename T>
-  void Add(T field) {
-    const uint64_t bits = uint64_t(field);
-    for (int i = 0; i < 8; ++i) {
-      value ^= (bits >> (8 * i)) & 0xFF;
-      value *= 1099511628211ull;
-    }
-  }
-};
-
 int Digests(const char* wadName) {
   brennic::WadReader reader(wadName);
   brennic::Settings settings;
@@ -132,42 +120,8 @@ int Digests(const char* wadName) {
     p.LoadMap(settings);
     p.RunNodeStep(settings);
     const brennic::MapData& map = p.Map;
-    Digest d;
-    d.Add(map.MapVertexCount);
-    for (const auto* list : {&map.VertexList, &map.GLVertexList}) {
-      d.Add(list->size());
-      for (const brennic::Vertex& v : *list) {
-        d.Add(v.x);
-        d.Add(v.y);
-        d.Add(v.udmfIndex);
-      }
-    }
-    d.Add(map.GLSegList.size());
-    for (const brennic::GLSeg& s : map.GLSegList) {
-      d.Add(s.v1);
-      d.Add(s.v2);
-      d.Add(s.linedef);
-      d.Add(s.side);
-      d.Add(s.partner);
-    }
-    d.Add(map.GLLeafList.size());
-    for (const brennic::Subsector& s : map.GLLeafList) {
-      d.Add(s.segCount);
-      d.Add(s.firstSeg);
-    }
-    d.Add(map.GLNodeList.size());
-    for (const brennic::Node& n : map.GLNodeList) {
-      d.Add(n.x);
-      d.Add(n.y);
-      d.Add(n.dx);
-      d.Add(n.dy);
-      for (const auto& box : n.bbox)
-        for (int16_t edge : box) d.Add(edge);
-      d.Add(n.children[0]);
-      d.Add(n.children[1]);
-    }
     std::printf("%s nodes=%zu digest=%016llx\n", reader.EntryName(i).c_str(),
-                map.GLNodeList.size(), (unsigned long long)d.value);
+                map.GLNodeList.size(), (unsigned long long)brennic::test::NodeStepDigest(map));
     ++maps;
     i = reader.EndOfMap(i);
   }
