@@ -9,6 +9,7 @@
 
 #include "support/map_builder.h"
 #include "support/run_program.h"
+#include "support/sample_maps.h"
 #include "support/stress_maps.h"
 #include "support/udmf_builder.h"
 #include "support/wad_builder.h"
@@ -17,48 +18,6 @@ namespace brennic::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Rooms of three heights joined by a door sector, a pillar, things.
-MapBuilder Rooms() {
-  MapBuilder m;
-  m.Room(0, 0, 512, 512);
-  m.Room(640, 0, 1024, 384, {16, 144});
-  int door = m.Sector({0, 0});
-  int a = m.Vertex(512, 192), b = m.Vertex(512, 320), c = m.Vertex(640, 320),
-      d = m.Vertex(640, 192);
-  m.Line(a, b, m.Side(door), m.Side(0));
-  m.Line(b, c, m.Side(door));
-  m.Line(c, d, m.Side(door), m.Side(1));
-  m.Line(d, a, m.Side(door));
-  m.Polygon({{200, 200}, {300, 200}, {300, 300}, {200, 300}}, {0, 128});
-  m.Thing({64, 64});
-  m.Thing({700, 100, 90, 3001});
-  return m;
-}
-
-// A room with a polyobject container, the polyobject in a storage room
-// with its anchor and spawn spot.
-MapBuilder Polyobject() {
-  MapBuilder m;
-  int outer = m.Room(0, 0, 1024, 1024);
-  int container = m.Sector({8});
-  int c0 = m.Vertex(611, 526), c1 = m.Vertex(675, 462), c2 = m.Vertex(611, 398),
-      c3 = m.Vertex(547, 462);
-  for (auto [from, to] : {std::pair{c0, c1}, {c1, c2}, {c2, c3}, {c3, c0}})
-    m.Line(from, to, m.Side(container), m.Side(outer));
-  int storage = m.Room(2000, 0, 2256, 256);
-  int first = int(m.lines.size());
-  int s0 = m.Vertex(2064, 64), s1 = m.Vertex(2128, 64), s2 = m.Vertex(2128, 128),
-      s3 = m.Vertex(2064, 128);
-  for (auto [from, to] : {std::pair{s0, s1}, {s1, s2}, {s2, s3}, {s3, s0}})
-    m.Line(from, to, m.Side(storage));
-  m.lines[size_t(first)].special = 1;
-  m.lines[size_t(first)].args = {1, 0, 0, 0, 0};
-  m.Thing({64, 64});
-  m.Thing({2096, 96, 1, 3000});
-  m.Thing({611, 462, 1, 3001});
-  return m;
-}
 
 std::vector<Lump> RealMap(const char* wad, const char* map) {
   WadReader reader(FreedoomWad(wad));
@@ -103,7 +62,7 @@ void WriteSeeds(const fs::path& root) {
   const std::vector<Lump> small = RealMap("freedm.wad", "MAP12");
   const std::vector<Lump> smallDoom2 = RealMap("freedoom2.wad", "MAP30");
   const std::vector<std::vector<Lump>> binary = {
-      Rooms().DoomLumps(), Polyobject().HexenLumps(), Rooms().HexenLumps(),
+      ThreeRooms().DoomLumps(), PolyobjectMap().HexenLumps(), ThreeRooms().HexenLumps(),
       OverlappingRoom(40, 512, 3).DoomLumps(), RoomGrid(3, 4).DoomLumps(), small, smallDoom2};
   const uint8_t modes[] = {0, 1, 2, 3, 4, 0x19, 0x22, 0x40};
   for (size_t k = 0; k < binary.size(); ++k)
@@ -112,8 +71,8 @@ void WriteSeeds(const fs::path& root) {
   const std::vector<std::string> texts = {
       SampleUdmfMap("\"zdoom\"").Text(),
       SampleUdmfMap("\"Hexen\"").Text(true),
-      UdmfFromMap(Rooms()).Text(),
-      UdmfFromMap(Polyobject(), "\"zdoom\"").Text(true),
+      UdmfFromMap(ThreeRooms()).Text(),
+      UdmfFromMap(PolyobjectMap(), "\"zdoom\"").Text(true),
       [&] {
         WadBuilder wad;
         wad.Add(small);
@@ -138,10 +97,10 @@ void WriteSeeds(const fs::path& root) {
 
   WadBuilder archive;
   archive.Add("PLAYPAL", Bytes(768, 7))
-      .Add(Rooms().DoomLumps("MAP01"))
+      .Add(ThreeRooms().DoomLumps("MAP01"))
       .Add({{"GL_MAP01", {}}, {"GL_VERT", {}}, {"GL_SEGS", {}}, {"GL_SSECT", {}}, {"GL_NODES", {}}})
-      .Add(Polyobject().HexenLumps("MAP02"))
-      .Add(UdmfFromMap(Rooms()).Lumps("MAP03"))
+      .Add(PolyobjectMap().HexenLumps("MAP02"))
+      .Add(UdmfFromMap(ThreeRooms()).Lumps("MAP03"))
       .Add("DEMO1", Text("demo"))
       .Add("ENDOOM", Bytes(80, 32));
   Bytes wad = archive.Build();

@@ -31,21 +31,4 @@ class ThreadBudget {
   int32_t free_;
 };
 
-// Threads taken from a budget for one scope (none without a budget).
-class ThreadLoan {
- public:
-  ThreadLoan(ThreadBudget* budget, int32_t wanted)
-      : budget_(budget), count_(budget && wanted > 0 ? budget->TryTake(wanted) : 0) {}
-  ~ThreadLoan() {
-    if (budget_ && count_ > 0) budget_->Give(count_);
-  }
-  ThreadLoan(const ThreadLoan&) = delete;
-  ThreadLoan& operator=(const ThreadLoan&) = delete;
-  int32_t Count() const { return count_; }
-
- private:
-  ThreadBudget* budget_;
-  int32_t count_;
-};
-
 }  // namespace brennic

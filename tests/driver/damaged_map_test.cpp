@@ -8,30 +8,10 @@
 #include <string>
 
 #include "support/map_builder.h"
+#include "support/sample_maps.h"
 
 namespace brennic::test {
 namespace {
-
-// Three rooms, a door sector between two of them, a pillar, things.
-MapBuilder ThreeRooms() {
-  MapBuilder m;
-  m.Room(0, 0, 512, 512);
-  m.Room(640, 0, 1024, 384, {16, 144});
-  m.Room(0, 640, 384, 1024, {-8, 120});
-  int door = m.Sector({0, 0});
-  int hall = 0;
-  int a = m.Vertex(512, 192), b = m.Vertex(512, 320), c = m.Vertex(640, 320),
-      d = m.Vertex(640, 192);
-  m.Line(a, b, m.Side(door), m.Side(hall));
-  m.Line(b, c, m.Side(door));
-  m.Line(c, d, m.Side(door), m.Side(1));
-  m.Line(d, a, m.Side(door));
-  m.Polygon({{200, 200}, {300, 200}, {300, 300}, {200, 300}}, {0, 128});
-  m.Thing({64, 64});
-  m.Thing({700, 100, 90, 3001});
-  m.Thing({100, 700, 180, 3000});
-  return m;
-}
 
 void Damage(std::vector<Lump>& lumps, std::mt19937& random) {
   auto pick = [&](size_t n) { return size_t(random() % n); };

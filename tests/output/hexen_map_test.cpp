@@ -12,50 +12,12 @@
 
 #include "support/map_builder.h"
 #include "support/pipeline.h"
+#include "support/sample_maps.h"
 
 namespace brennic::test {
 namespace {
 
 using Names = std::vector<std::string>;
-
-// A big room holding a diamond container sector and a pillar on the line
-// x = 611 that runs through the container's corners (the best partition
-// were the container not kept whole); a storage room with the polyobject,
-// started by line special 1. Side 0 is used by no line. Every side's middle
-// texture names the side, so that it can be followed through pruning.
-MapBuilder PolyobjectMap() {
-  MapBuilder m;
-  m.Side(0);  // unused: pruning drops it and renumbers every other side
-  int outer = m.Room(0, 0, 1024, 1024);
-  int container = m.Sector({.floor = 8});
-  int c0 = m.Vertex(611, 526), c1 = m.Vertex(675, 462), c2 = m.Vertex(611, 398),
-      c3 = m.Vertex(547, 462);
-  for (auto [from, to] : {std::pair{c0, c1}, {c1, c2}, {c2, c3}, {c3, c0}}) {
-    int front = m.Side(container), back = m.Side(outer);
-    m.Line(from, to, front, back);
-  }
-  int p0 = m.Vertex(611, 917), p1 = m.Vertex(633, 917), p2 = m.Vertex(633, 943),
-      p3 = m.Vertex(611, 943);
-  for (auto [from, to] : {std::pair{p0, p1}, {p1, p2}, {p2, p3}, {p3, p0}})
-    m.Line(from, to, m.Side(outer));
-  int storage = m.Room(2000, 0, 2256, 256);
-  int first = int(m.lines.size());
-  int s0 = m.Vertex(2064, 64), s1 = m.Vertex(2128, 64), s2 = m.Vertex(2128, 128),
-      s3 = m.Vertex(2064, 128);
-  for (auto [from, to] : {std::pair{s0, s1}, {s1, s2}, {s2, s3}, {s3, s0}})
-    m.Line(from, to, m.Side(storage));
-  m.lines[size_t(first)].special = 1;  // Polyobj_StartLine, polyobject 1
-  m.lines[size_t(first)].args = {1, 0, 0, 0, 0};
-  m.Thing({.x = 64, .y = 64, .type = 1});
-  m.Thing({.x = 2096, .y = 96, .angle = 1, .type = 3000});  // anchor
-  m.Thing({.x = 611, .y = 462, .angle = 1, .type = 3001});  // spawn spot
-  for (size_t i = 0; i < m.sides.size(); ++i) {
-    char name[24];
-    std::snprintf(name, sizeof name, "S%zu", i);
-    m.sides[i].mid = name;
-  }
-  return m;
-}
 
 std::string Texture(const char (&name)[8]) {
   size_t n = 0;
