@@ -44,19 +44,22 @@ void MapProcessor::RunNodeStep(Settings& settings) {
   brennic::RunNodeStep(Map, settings, Reader.EntryName(MarkerIndex));
 }
 
-// Every map with nodes is baked; only UDMF maps carry the result. A map that
-// is copied unchanged is not baked.
+// Every map with nodes is baked; only UDMF maps carry the result, so a
+// binary map's bake is a dropped one, which prints the same lines without
+// computing the light. A map that is copied unchanged is not baked.
 void MapProcessor::RunLightmapStep(const Settings& settings) {
   if (!NodeStepDone || Map.CopiedThrough()) return;
   PrepareLighting(Map);
   Baker = std::make_unique<LightmapBaker>();
+  Baker->keepResult = KeepBake.value_or(Map.FromTextMap);
   Baker->budget = Budget;
   Baker->Bake(Map, settings.lightmapSampleSize, settings.lightmapSize, settings);
   LightmapStepDone = true;
 }
 
 void MapProcessor::WriteMap(WadWriter& writer, const Settings& settings) {
-  brennic::WriteMap({Map, Reader, MarkerIndex, writer, settings, Baker.get()});
+  const LightmapBaker* kept = Baker && Baker->keepResult ? Baker.get() : nullptr;
+  brennic::WriteMap({Map, Reader, MarkerIndex, writer, settings, kept});
 }
 
 }  // namespace brennic

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "lightmap/lightmap_baker.h"
@@ -29,6 +30,10 @@ class MapProcessor {
   bool LightmapStepDone = false;
   std::unique_ptr<LightmapBaker> Baker;  // made by the lightmap step
   ThreadBudget* Budget = nullptr;        // the bake's threads, when maps share them
+  // Whether the bake's result is kept; unset, the map's format decides
+  // (only UDMF maps carry a LIGHTMAP). Tests set it to compare a binary
+  // map's dropped bake with its full one.
+  std::optional<bool> KeepBake;
 };
 
 }  // namespace brennic

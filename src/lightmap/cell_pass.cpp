@@ -48,7 +48,9 @@ void LightmapBaker::TraceCell(int32_t index) {
     cell.zStart = int32_t(std::floor(lowest * (1.0f / 64.0f)));
     // Inverted sector planes could put the ceiling below the floor.
     cell.layerCount = std::max(0, int32_t(std::ceil(highest * (1.0f / 64.0f))) - cell.zStart);
-    cell.samples.assign(size_t(cell.layerCount) * 256, Vec3{});
+    // A dropped bake keeps the layers, which cost nothing, but not the
+    // samples: it needs only their count.
+    if (keepResult) cell.samples.assign(size_t(cell.layerCount) * 256, Vec3{});
     std::atomic<int32_t> counted{0};
     LightContext context = Context(counted);
     for (int iy = 0; iy < 16; ++iy) {
@@ -57,8 +59,9 @@ void LightmapBaker::TraceCell(int32_t index) {
         const Column& column = columns[iy * 16 + ix];
         for (int32_t l = 0; l < cell.layerCount; ++l) {
           float z = (float(cell.zStart + l) + 0.5f) * 64.0f;
-          if (column.floor < z && z < column.ceiling)
-            cell.samples[size_t(l) * 256 + iy * 16 + ix] = LightAt(context, {x, y, z}, nullptr);
+          if (!(column.floor < z && z < column.ceiling)) continue;
+          Vec3 light = LightAt(context, {x, y, z}, nullptr);
+          if (keepResult) cell.samples[size_t(l) * 256 + iy * 16 + ix] = light;
         }
       }
     }

@@ -84,6 +84,21 @@ int32_t SurfaceLightOf(const MapData& map, const Surface& surface) {
   return -1;
 }
 
+// A sample that is not finite has no place in a box: its distance test in
+// Contribution fails or passes in ways no box can stand for.
+void BoundSamples(SurfaceEmitter& emitter) {
+  BBox box;
+  for (Vec3 q : emitter.samples) {
+    for (int axis = 0; axis < 3; ++axis) {
+      if (!std::isfinite(q[axis])) return;
+      box.min[axis] = std::min(box.min[axis], q[axis]);
+      box.max[axis] = std::max(box.max[axis], q[axis]);
+    }
+  }
+  emitter.sampleBox = box;
+  emitter.bounded = !emitter.samples.empty();
+}
+
 }  // namespace
 
 bool SplitPiece(const std::vector<Vec3>& polygon, float spacing,
@@ -146,6 +161,7 @@ std::vector<SurfaceEmitter> BuildEmitters(const MapData& map, const SceneMesh& s
     emitter.surface = surface.get();
     emitter.samples = IsWall(surface->kind) ? WallSamples(*surface, kSampleSpacing)
                                             : FlatSamples(*surface, kSampleSpacing);
+    BoundSamples(emitter);
     emitters.push_back(std::move(emitter));
   }
   return emitters;

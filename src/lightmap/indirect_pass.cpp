@@ -30,7 +30,42 @@ Vec3 HitTexel(const LightmapAtlas& atlas, const RayHit& hit) {
   return {HalfToFloat(page[at]), HalfToFloat(page[at + 1]), HalfToFloat(page[at + 2])};
 }
 
+// The directions of a surface's bounce rays and their weights. Only rays
+// with a positive weight are traced and counted; which those are depends on
+// the normal alone (about half of them, by the rounding of the fast
+// normalisation), so every texel of the surface counts the same number.
+struct BounceRays {
+  std::array<Vec3, kBounceRays> directions;
+  std::array<float, kBounceRays> cosines;
+  uint32_t counted = 0;
+};
+
+BounceRays BounceRaysAround(Vec3 normal) {
+  BounceRays rays;
+  for (int k = 0; k < kBounceRays; ++k) {
+    rays.directions[k] = BounceDirection(k, normal);
+    rays.cosines[k] = std::max(0.0f, Dot(normal, rays.directions[k]));
+    if (rays.cosines[k] > 0) ++rays.counted;
+  }
+  return rays;
+}
+
 }  // namespace
+
+// The count a dropped bake prints: every surface's texels times its counted
+// rays. The full bake places every surface on a page (or fails before this
+// pass), so it traces every one; the sum wraps as its additions do.
+void LightmapBaker::CountIndirect() {
+  const int32_t surfaces = int32_t(scene->surfaces.size());
+  uint32_t rays = 0;
+  for (int32_t n = 0; n < surfaces; ++n) {
+    const Surface& s = *scene->surfaces[n];
+    uint32_t texels = uint32_t(std::max(0, s.texelWidth)) * uint32_t(std::max(0, s.texelHeight));
+    rays += texels * BounceRaysAround(s.Normal()).counted;
+    ReportProgress(surfaces, "surfaces");
+  }
+  tracedCount.fetch_add(int32_t(rays), std::memory_order_relaxed);
+}
 
 void LightmapBaker::TraceIndirectRows(int32_t piece) {
   const TexelRows& rows = rows_[piece];
@@ -38,12 +73,9 @@ void LightmapBaker::TraceIndirectRows(int32_t piece) {
   uint32_t rays = 0;  // added to tracedCount once, at the end
   if (s.lightmapPage != -1) {
     Vec3 normal = s.Normal();
-    std::array<Vec3, kBounceRays> directions;
-    std::array<float, kBounceRays> cosines;
-    for (int k = 0; k < kBounceRays; ++k) {
-      directions[k] = BounceDirection(k, normal);
-      cosines[k] = std::max(0.0f, Dot(normal, directions[k]));
-    }
+    const BounceRays bounce = BounceRaysAround(normal);
+    const std::array<Vec3, kBounceRays>& directions = bounce.directions;
+    const std::array<float, kBounceRays>& cosines = bounce.cosines;
     size_t pageOffset = size_t(s.lightmapPage) * size_t(pageWidth) * size_t(pageHeight) * 3;
     for (int32_t i = rows.firstRow; i < rows.firstRow + rows.rowCount; ++i) {
       for (int32_t j = 0; j < s.texelWidth; ++j) {

@@ -81,25 +81,52 @@ Vec3 ThingLightAt(const LightContext& context, const ThingLight& light, Vec3 p,
 
 Vec3 SunAt(const LightContext& context, Vec3 p, const Surface* surface) {
   const Vec3 none;
-  if (surface && surface->kind == SurfaceKind::Ceiling) return none;
-  float f = 1.0f;
-  if (surface) {
-    f = Dot(surface->Normal(), SunDirection);
-    if (f <= 0) return none;
-  }
+  if (!SunMayReach(context, surface)) return none;
+  float f = surface ? Dot(surface->Normal(), SunDirection) : 1.0f;
   RayHit hit = context.scene.TraceFirstHit(p, p + kSunReach * SunDirection);
   if (hit.fraction == 1.0f || !hit.surface || !hit.surface->isSky) return none;
   CountTraced(context);
   return f * SunColor;
 }
 
+// The squared distance from p to the box, rounded so that it is never more
+// than the squared distance LightAt's loop computes for a point inside it:
+// each gap is the difference to the box face, which rounds to no more than
+// the difference to any point beyond that face, and the sum is formed in
+// the same order as LengthSquared.
+float BoxDistanceSquared(const BBox& box, Vec3 p) {
+  Vec3 gap;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (p[axis] < box.min[axis])
+      gap[axis] = box.min[axis] - p[axis];
+    else if (p[axis] > box.max[axis])
+      gap[axis] = p[axis] - box.max[axis];
+  }
+  return LengthSquared(gap);
+}
+
 }  // namespace
+
+bool SunMayReach(const LightContext& context, const Surface* surface) {
+  if (!context.skyInScene) return false;
+  if (!surface) return true;
+  if (surface->kind == SurfaceKind::Ceiling) return false;
+  return !(Dot(surface->Normal(), SunDirection) <= 0);
+}
+
+bool MayBeLit(const LightContext& context, const Surface* surface) {
+  return !context.map.ThingLights.empty() || !context.emitters.empty() ||
+         SunMayReach(context, surface);
+}
 
 float Contribution(const LightContext& context, const SurfaceEmitter& emitter,
                    const Surface* surface, Vec3 p) {
   if (surface == emitter.surface) return 1.0f;
   const Surface& source = *emitter.surface;
   float range = 2.0f * emitter.distance;
+  // Most emitters of a map are far from the point: none of their samples
+  // is in range, so none is counted and the factor is 0.
+  if (emitter.bounded && BoxDistanceSquared(emitter.sampleBox, p) > range * range) return 0;
   int32_t count = 0;
   float sum = 0;
   float nearest = range;

@@ -21,6 +21,10 @@ struct SurfaceEmitter {
   float red = 0, green = 0, blue = 0;
   std::vector<Vec3> samples;  // 16 units apart on the surface
   const Surface* surface = nullptr;
+  // The box of the samples, when all of them are finite: a point farther
+  // from it than the emitter's range is out of range of every sample.
+  bool bounded = false;
+  BBox sampleBox;
 };
 
 std::vector<SurfaceEmitter> BuildEmitters(const MapData& map, const SceneMesh& scene);
@@ -36,7 +40,19 @@ struct LightContext {
   const SceneMesh& scene;
   const std::vector<SurfaceEmitter>& emitters;
   std::atomic<int32_t>& tracedCount;
+  // Cleared when no surface of the scene is sky: the sun then reaches
+  // nothing, and no sun ray needs tracing.
+  bool skyInScene = true;
 };
+
+// Whether the sun may light `surface` (null: a probe in the air); when not,
+// LightAt traces no sun ray for it.
+bool SunMayReach(const LightContext& context, const Surface* surface);
+// Whether LightAt may give `surface` anything but black. Binary maps have
+// neither thing lights nor glowing surfaces, so there every ceiling, every
+// surface turned away from the sun and, in a map without sky, every
+// surface is black without a ray.
+bool MayBeLit(const LightContext& context, const Surface* surface);
 
 // Direct light at p; `surface` null for a probe in the air.
 Vec3 LightAt(const LightContext& context, Vec3 p, const Surface* surface);

@@ -30,7 +30,7 @@ constexpr int32_t kSurfacePieceTexels = 2048, kIndirectPieceTexels = 256;
 }  // namespace
 
 LightContext LightmapBaker::Context(std::atomic<int32_t>& counted) {
-  return {*map, *scene, emitters, counted};
+  return {*map, *scene, emitters, counted, skyInScene_};
 }
 
 void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSize,
@@ -48,6 +48,8 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   scene = BuildSceneMesh(mapData);
   timings.scene = SecondsSince(clock);
   emitters = BuildEmitters(mapData, *scene);
+  skyInScene_ = std::any_of(scene->surfaces.begin(), scene->surfaces.end(),
+                            [](const std::unique_ptr<Surface>& s) { return s->isSky; });
   timings.emitters = SecondsSince(clock);
   WorkerPool pool(threadSetting, budget);
 
@@ -72,13 +74,17 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   ConsolePrintf("Texels traced: %i \n\n", int(tracedCount));
 
   ConsolePrintf("------------- Tracing indirect -------------\n");
-  indirect.assign(size_t(atlas.pageCount) * size_t(pageWidth) * size_t(pageHeight) * 3, 0);
   progressCount = 0;
   tracedCount = 0;
-  CutIntoRows(kIndirectPieceTexels);
-  StartRowPass();
-  pool.Run(int32_t(rows_.size()), [this](int32_t i) { TraceIndirectRows(i); });
-  CombineIndirect(pool);
+  if (keepResult) {
+    indirect.assign(size_t(atlas.pageCount) * size_t(pageWidth) * size_t(pageHeight) * 3, 0);
+    CutIntoRows(kIndirectPieceTexels);
+    StartRowPass();
+    pool.Run(int32_t(rows_.size()), [this](int32_t i) { TraceIndirectRows(i); });
+    CombineIndirect(pool);
+  } else {
+    CountIndirect();
+  }
   timings.indirect = SecondsSince(clock);
   timings.indirectTraced = tracedCount;
   ConsolePrintf("Texels traced: %i \n\n", int(tracedCount));

@@ -39,6 +39,13 @@ class LightmapBaker {
   // the map and the options, never on the thread count.
   void Bake(const MapData& map, int32_t sampleSize, int32_t pageSize, const Settings& settings);
 
+  // Whether the result is kept for the LIGHTMAP lump; the driver clears it
+  // for binary maps, which have no place for one. A dropped bake leaves only
+  // its console lines, the same ones the full bake prints, and does only
+  // the work those need: it stores no page, no texel and no cell sample,
+  // and its indirect pass traces no ray.
+  bool keepResult = true;
+
   const MapData* map = nullptr;
   int32_t sampleSize = 0;
   int32_t pageWidth = 0, pageHeight = 0;
@@ -84,6 +91,7 @@ class LightmapBaker {
   void TraceIndirectRows(int32_t piece);
   void FinishRows(int32_t surface);
   void CombineIndirect(const WorkerPool& pool);
+  void CountIndirect();
   void ReportProgress(int32_t items, const char* what);
 
   // The generator state each surface starts from: where one thread tracing
@@ -94,6 +102,7 @@ class LightmapBaker {
   // Per surface, its pieces not yet traced in the current pass; a surface is
   // done (and counted in the progress line) with its last piece.
   std::unique_ptr<std::atomic<int32_t>[]> piecesLeft_;
+  bool skyInScene_ = false;  // without a sky surface the sun reaches nothing
 };
 
 }  // namespace brennic

@@ -16,18 +16,36 @@
 
 namespace brennic {
 
+namespace {
+
+// Whether a fresh page takes a rectangle: then some page does, since a page
+// with rectangles on it has less room, and the atlas fails only when the
+// fresh page it adds fails too.
+bool FitsOnAPage(const Surface& s, int32_t pageWidth, int32_t pageHeight) {
+  return s.texelWidth >= 1 && s.texelWidth <= pageWidth && s.texelHeight <= pageHeight;
+}
+
+}  // namespace
+
+// A dropped bake lays out every surface (its texel grid gives the counts)
+// but places none: it only fails where placing would.
 void LightmapBaker::PlaceSurfaces() {
   surfaceSeeds_.clear();
   uint32_t seed = 1;
   for (const std::unique_ptr<Surface>& owned : scene->surfaces) {
     Surface& s = *owned;
     LayoutSurface(s, sampleSize, pageWidth, pageHeight);
-    if (!atlas.AllocateRect(s.texelWidth, s.texelHeight, s.atlasX, s.atlasY, s.lightmapPage)) {
-      atlas.AddPage();
-      if (!atlas.AllocateRect(s.texelWidth, s.texelHeight, s.atlasX, s.atlasY, s.lightmapPage))
+    if (!keepResult) {
+      if (!FitsOnAPage(s, pageWidth, pageHeight))
         throw std::runtime_error("Lightmap allocation failed");
+    } else {
+      if (!atlas.AllocateRect(s.texelWidth, s.texelHeight, s.atlasX, s.atlasY, s.lightmapPage)) {
+        atlas.AddPage();
+        if (!atlas.AllocateRect(s.texelWidth, s.texelHeight, s.atlasX, s.atlasY, s.lightmapPage))
+          throw std::runtime_error("Lightmap allocation failed");
+      }
+      ComputeLightmapCoords(s, pageWidth, pageHeight);
     }
-    ComputeLightmapCoords(s, pageWidth, pageHeight);
     surfaceSeeds_.push_back(seed);
     uint64_t draws = 2 * uint64_t(multisample - 1) * uint64_t(s.texelWidth) *
                      uint64_t(s.texelHeight);
@@ -40,11 +58,17 @@ void LightmapBaker::TraceSurfaceRows(int32_t piece) {
   Surface& s = *scene->surfaces[rows.surface];
   std::atomic<int32_t> counted{0};
   LightContext context = Context(counted);
+  // A texel that no light can reach stays black, as the zeroed page
+  // already holds it.
+  if (!MayBeLit(context, &s)) {
+    FinishRows(rows.surface);
+    return;
+  }
   // Each texel draws two numbers per extra sample, row by row.
   uint64_t drawsBefore =
       2 * uint64_t(multisample - 1) * uint64_t(rows.firstRow) * uint64_t(s.texelWidth);
   TexelRandom random(TexelRandom::Advance(surfaceSeeds_[rows.surface], drawsBefore));
-  LightmapPage& page = atlas.pages[s.lightmapPage];
+  uint16_t* page = keepResult ? atlas.pages[s.lightmapPage].data() : nullptr;
   Vec3 normal = s.Normal();
   float width = float(s.texelWidth), height = float(s.texelHeight);
   for (int32_t i = rows.firstRow; i < rows.firstRow + rows.rowCount; ++i) {
@@ -62,6 +86,7 @@ void LightmapBaker::TraceSurfaceRows(int32_t piece) {
       }
       // The surface already has its place, so the texel goes straight to
       // its page.
+      if (!page) continue;
       Vec3 texel = sum / float(multisample);
       size_t at = (size_t(s.atlasY + i) * size_t(pageWidth) + size_t(s.atlasX + j)) * 3;
       page[at] = FloatToHalf(texel.x);

@@ -414,6 +414,37 @@ TEST(SurfaceLight, FactorAveragesOverEverySampleInRange) {
   ExpectBlack(t.Light({8, 8, 150}, nullptr));
 }
 
+// The box of the samples turns away only points that no sample reaches:
+// just inside reach of the nearest sample, beside a face, an edge or a
+// corner of the box, the factor is what the sample loop alone gives.
+TEST(SurfaceLight, SampleBoxRejectsOnlyPointsOutOfReachOfEverySample) {
+  TwoSampleEmitter t;
+  t.Seal();
+  const SurfaceEmitter& bounded = t.emitters[0];
+  ASSERT_TRUE(bounded.bounded);
+  SurfaceEmitter unbounded = bounded;
+  unbounded.bounded = false;
+  // The samples are (8, 8, 0) and (24, 8, 0); the reach is 100.
+  const Vec3 nearest[] = {{8, 8, 0}, {24, 8, 0}};
+  const Vec3 directions[] = {{-1, 0, 0}, {1, 0, 0},  {0, 1, 0},  {0, -1, 0}, {0, 0, 1},
+                             {0, 0, -1}, {1, 1, 0},  {-1, 0, 1}, {1, -1, 1}, {-1, -1, -1}};
+  int reached = 0, rejected = 0;
+  for (Vec3 direction : directions) {
+    const Vec3 unit = FastNormalize(direction);
+    for (float distance : {99.5f, 99.99f, 100.0f, 100.01f, 100.5f}) {
+      for (Vec3 from : nearest) {
+        const Vec3 p = from + unit * distance;
+        SCOPED_TRACE(testing::Message() << p.x << " " << p.y << " " << p.z);
+        const float expected = t.Factor(unbounded, nullptr, p);
+        EXPECT_EQ(t.Factor(bounded, nullptr, p), expected);
+        (expected > 0 ? reached : rejected) += 1;
+      }
+    }
+  }
+  EXPECT_GT(reached, 0);
+  EXPECT_GT(rejected, 0);
+}
+
 TEST(SurfaceLight, OccludedSamplesStillCountInTheDivisor) {
   TwoSampleEmitter t;
   t.Add(MakeFloor(Square(0, 0, 16, 16, 10), 10));  // over the first sample only
