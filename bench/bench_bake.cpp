@@ -1,7 +1,8 @@
 // bench_bake WAD [MAP [THREADS]]: the lightmap bake of every map of a WAD (or
 // of one map), with one thread and with THREADS (default: all): seconds per
-// stage, texels and rays traced, and the speed-up. The bake's own console
-// lines are dropped.
+// stage, texels and rays traced, and the speed-up; then the dropped bake (the
+// one binary maps get) with THREADS. The bake's own console lines are
+// dropped.
 // Each run also prints a digest of everything the bake leaves for the lump
 // writer (cells, atlas places, coordinates, pages, traced counts): the
 // thread count must not change it, and neither may a faster ray query.
@@ -119,10 +120,11 @@ class QuietStdout {
   int savedOut_, savedErr_;
 };
 
-BakeFigures BakeOnce(const brennic::MapData& map, int threads) {
+BakeFigures BakeOnce(const brennic::MapData& map, int threads, bool keep = true) {
   brennic::Settings settings;
   settings.threadCount = threads;
   brennic::LightmapBaker baker;
+  baker.keepResult = keep;
   const double cpuBefore = ProcessorSeconds();
   {
     QuietStdout quiet;
@@ -177,6 +179,9 @@ int Run(const char* wadName, const char* only, int threads) {
       Print(name.c_str(), "threads=1", single);
       std::string label = "threads=" + std::to_string(all);
       Print(name.c_str(), label.c_str(), threaded);
+      // What a binary map's bake costs: the same counts, no light kept.
+      BakeFigures dropped = BakeOnce(p.Map, all, false);
+      Print(name.c_str(), ("dropped " + label).c_str(), dropped);
       one += single.total;
       many += threaded.total;
       sameDigests += single.digest == threaded.digest;

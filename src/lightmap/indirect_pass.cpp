@@ -3,6 +3,8 @@
 // texels its rays hit, or a grey sky.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <map>
 
 #include "lightmap/bounce_directions.h"
 #include "lightmap/half_float.h"
@@ -57,11 +59,21 @@ BounceRays BounceRaysAround(Vec3 normal) {
 // pass), so it traces every one; the sum wraps as its additions do.
 void LightmapBaker::CountIndirect() {
   const int32_t surfaces = int32_t(scene->surfaces.size());
+  // Most surfaces of a map share a few normals; the count is a function of
+  // the normal's bits.
+  std::map<std::array<uint32_t, 3>, uint32_t> countedByNormal;
   uint32_t rays = 0;
   for (int32_t n = 0; n < surfaces; ++n) {
     const Surface& s = *scene->surfaces[n];
+    const Vec3 normal = s.Normal();
+    const std::array<uint32_t, 3> bits = {std::bit_cast<uint32_t>(normal.x),
+                                          std::bit_cast<uint32_t>(normal.y),
+                                          std::bit_cast<uint32_t>(normal.z)};
+    auto known = countedByNormal.find(bits);
+    if (known == countedByNormal.end())
+      known = countedByNormal.emplace(bits, BounceRaysAround(normal).counted).first;
     uint32_t texels = uint32_t(std::max(0, s.texelWidth)) * uint32_t(std::max(0, s.texelHeight));
-    rays += texels * BounceRaysAround(s.Normal()).counted;
+    rays += texels * known->second;
     ReportProgress(surfaces, "surfaces");
   }
   tracedCount.fetch_add(int32_t(rays), std::memory_order_relaxed);
