@@ -9,6 +9,7 @@
 #include "map/binary_map.h"
 #include "map/cleanup.h"
 #include "map/references.h"
+#include "map/sector_slopes.h"
 #include "output/write_map.h"
 #include "udmf/text_map.h"
 
@@ -37,6 +38,7 @@ void MapProcessor::LoadMap(const Settings& settings) {
     return;
   }
   CleanupMap(Map, settings);
+  ApplySectorSlopes(Map);
 }
 
 void MapProcessor::RunNodeStep(Settings& settings) {

@@ -318,8 +318,12 @@ void ReadVertex(Vertex& v, UdmfVertex& u) {
   });
 }
 
+// "zdoom" is what today's editors write for the extended ports; its lines
+// carry Hexen-style specials. "ZDoomTranslated" carries Doom numbers and
+// stays off.
 bool IsHexenNamespace(std::string_view value) {
-  return Is(value, "\"Orvane\"") || Is(value, "\"Hexen\"") || Is(value, "\"Vavoom\"");
+  return Is(value, "\"Orvane\"") || Is(value, "\"Hexen\"") || Is(value, "\"Vavoom\"") ||
+         Is(value, "\"zdoom\"");
 }
 
 void ReadTopLevel(MapData& map) {

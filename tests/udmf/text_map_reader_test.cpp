@@ -70,13 +70,22 @@ TEST(TextMapReader, SnippetTable) {
          EXPECT_TRUE(l.ids.empty());
          EXPECT_EQ(Texts(l.keys), (Pairs{{"special", "80"}, {"id", "7"}, {"arg0", "1"}}));
        }},
-      {"a later namespace overrides an earlier one",
-       "namespace = \"Vavoom\"; comment = \"x\"; namespace = \"zdoom\"; thing { }",
+      {"a later namespace overrides an earlier one; ZDoomTranslated carries Doom numbers",
+       "namespace = \"Vavoom\"; comment = \"x\"; namespace = \"ZDoomTranslated\"; thing { }",
        [](const MapData& m) {
          EXPECT_FALSE(m.HexenSpecials);
          EXPECT_EQ(Texts(m.MapKeys), (Pairs{{"namespace", "\"Vavoom\""},
                                             {"comment", "\"x\""},
-                                            {"namespace", "\"zdoom\""}}));
+                                            {"namespace", "\"ZDoomTranslated\""}}));
+       }},
+      {"the editors' namespace zdoom turns on line specials and ids, in any case",
+       "namespace = \"ZDoom\"; linedef { special = 181; arg1 = 2; id = 4; }",
+       [](const MapData& m) {
+         EXPECT_TRUE(m.HexenSpecials);
+         const Linedef& l = m.LineList.at(0);
+         EXPECT_EQ(l.special, 181);
+         EXPECT_EQ(l.args[1], 2);
+         EXPECT_EQ(l.ids, (std::vector<int32_t>{4}));
        }},
       {"moreids before sidefront; ids after the id key in any order",
        "namespace = \"Hexen\";\nlinedef { v1 = 4; moreids = \"5 0x10 010 -1 3000000000 x\"; "

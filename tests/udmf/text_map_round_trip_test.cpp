@@ -25,16 +25,20 @@ void ExpectRoundTrip(const std::string& text) {
 }
 
 TEST(TextMapRoundTrip, RealisticMapsInEveryNamespace) {
-  const char* const namespaces[] = {"\"zdoom\"", "\"Hexen\"", "\"ORVANE\"", "\"vavoom\"", "Orvane",
-                                    "\"doom\"",  ""};
-  for (const char* ns : namespaces) {
+  const struct {
+    const char* name;
+    bool hexen;
+  } namespaces[] = {{"\"zdoom\"", true},   {"\"Hexen\"", true},
+                    {"\"ORVANE\"", true},  {"\"vavoom\"", true},
+                    {"Orvane", false},     {"\"ZDoomTranslated\"", false},
+                    {"\"doom\"", false}, {"", false}};
+  for (auto [ns, hexen] : namespaces) {
     for (bool decorated : {false, true}) {
       SCOPED_TRACE(std::string("namespace ") + ns + (decorated ? ", decorated" : ""));
       std::string text = SampleUdmfMap(ns).Text(decorated);
       MapData map = ReadUdmfMap(text);
       ASSERT_EQ(map.LineList.size(), 11u);
       ASSERT_EQ(map.SectorList.size(), 3u);
-      bool hexen = ns[0] == '"' && (ns[1] == 'H' || ns[1] == 'O' || ns[1] == 'v');
       EXPECT_EQ(map.HexenSpecials, hexen);
       EXPECT_EQ(map.LineList[3].ids,
                 hexen ? (std::vector<int32_t>{12, 13, 14}) : (std::vector<int32_t>{13, 14}));
