@@ -3,7 +3,9 @@
 // a slope, a 3D floor), and MAP02, a small Doom-format map. Node lumps are
 // absent, as a map editor leaves them before the nodes are built.
 //
-//   make_example_wad [FILE]        (default: example.wad)
+//   make_example_wad [FILE [NAMESPACE]]   (default: example.wad, Orvane)
+//
+// NAMESPACE writes MAP01 as an editor for another port would, such as zdoom.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -22,10 +24,11 @@ void StoreText(brennic::WadWriter& wad, const char* name, const std::string& tex
 
 int main(int argc, char** argv) {
   const std::string path = argc > 1 ? argv[1] : "example.wad";
+  const std::string nameSpace = argc > 2 ? argv[2] : "Orvane";
   try {
     brennic::WadWriter wad(path, false);
     wad.StoreLump("MAP01", nullptr, 0);
-    StoreText(wad, "TEXTMAP", UdmfExampleTextMap());
+    StoreText(wad, "TEXTMAP", UdmfExampleTextMap(nameSpace));
     wad.StoreLump("ENDMAP", nullptr, 0);
     WriteDoomExampleMap(wad, "MAP02");
     StoreText(wad, "MAPINFO", "map MAP01 \"Lit Courtyards\"\nmap MAP02 \"Two Rooms\"\n");

@@ -207,7 +207,6 @@ TextMapBuilder BuildMap() {
 
 }  // namespace
 
-std::string UdmfExampleTextMap() {
-  // The namespace that turns on line specials, which the 3D floor needs.
-  return BuildMap().Text("Orvane");
+std::string UdmfExampleTextMap(const std::string& nameSpace) {
+  return BuildMap().Text(nameSpace);
 }
