@@ -1,16 +1,15 @@
 // Sloped sector planes from vertex heights and Plane_Align lines. Both give
-// three points of a plane. The plane is stored facing into the sector and
-// scaled the way the UDMF reader scales a plane given by keys, so that a
-// slope drawn either way bakes like the same slope written out as keys.
+// three points of a plane, stored facing into the sector.
 #include "map/sector_slopes.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "map/unit_plane.h"
 
 namespace brennic {
 namespace {
@@ -47,24 +46,6 @@ bool PlaneKeysGiven(const Sector& s, std::string_view prefix) {
   return given[0] && given[1] && given[2] && given[3];
 }
 
-float FastInverseSqrt(float x) {
-  uint32_t bits;
-  std::memcpy(&bits, &x, 4);
-  bits = 0x5F3759DFu - (bits >> 1);
-  float y;
-  std::memcpy(&y, &bits, 4);
-  return y * (1.5f - ((0.5f * x) * y) * y);
-}
-
-// A unit plane worked out in double, stored as a keyed plane is: in float,
-// scaled by the fast inverse square root of its squared length.
-Plane StoredPlane(double a, double b, double c, double d) {
-  float fa = float(a), fb = float(b), fc = float(c), fd = float(d);
-  float s = fa * fa + fb * fb + fc * fc;
-  float k = 1.0f / (s * FastInverseSqrt(s));
-  return {fa * k, fb * k, fc * k, fd * k};
-}
-
 // The plane through three points, facing up for a floor and down for a
 // ceiling; none when the points lie on one line of the map.
 std::optional<Plane> PlaneThrough(Point3 p0, Point3 p1, Point3 p2, bool floor) {
@@ -75,7 +56,8 @@ std::optional<Plane> PlaneThrough(Point3 p0, Point3 p1, Point3 p2, bool floor) {
   if ((c > 0) != floor) a = -a, b = -b, c = -c;
   double length = std::sqrt(a * a + b * b + c * c);
   a /= length, b /= length, c /= length;
-  return StoredPlane(a, b, c, a * p0.x + b * p0.y + c * p0.z);
+  // Worked out in double, then stored in float as a plane given by keys is.
+  return UnitPlane(float(a), float(b), float(c), float(a * p0.x + b * p0.y + c * p0.z));
 }
 
 Point3 At(const Vertex& v, double z) { return {MapUnits(v.x), MapUnits(v.y), z}; }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "map/unit_plane.h"
 #include "udmf/key_string_pool.h"
 #include "udmf/script_scanner.h"
 #include "udmf/text_map.h"
@@ -242,23 +243,10 @@ int PlaneKeyIndex(std::string_view key, std::string_view prefix) {
   return c >= 'a' && c <= 'd' ? c - 'a' : -1;
 }
 
-float FastInverseSqrt(float x) {
-  uint32_t bits;
-  std::memcpy(&bits, &x, 4);
-  bits = 0x5F3759DFu - (bits >> 1);
-  float y;
-  std::memcpy(&y, &bits, 4);
-  return y * (1.5f - ((0.5f * x) * y) * y);
-}
-
 // Keys give a*x + b*y + c*z + d = 0 with any length; the stored plane is
 // normalised and has the opposite sign of d.
 Plane PlaneFromKeys(const PlaneKeys& keys) {
-  float a = keys.value[0], b = keys.value[1], c = keys.value[2], d = keys.value[3];
-  float s = a * a + b * b + c * c;
-  float y = FastInverseSqrt(s);
-  float k = 1.0f / (s * y);
-  return {a * k, b * k, c * k, -(d * k)};
+  return UnitPlane(keys.value[0], keys.value[1], keys.value[2], -keys.value[3]);
 }
 
 void ReadSector(Sector& s) {
