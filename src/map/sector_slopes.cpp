@@ -14,6 +14,7 @@
 namespace brennic {
 namespace {
 
+constexpr int32_t kPlaneAlignSpecial = 181;
 constexpr double kNoVertexHeight = 100000;  // UdmfVertex's "not given"
 
 struct Point3 {

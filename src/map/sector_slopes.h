@@ -7,8 +7,6 @@
 
 namespace brennic {
 
-constexpr int32_t kPlaneAlignSpecial = 181;
-
 // Replaces the flat floor and ceiling planes that a vertex height or a
 // Plane_Align line slopes. A plane whose four UDMF keys were all given is
 // kept; where a triangle's vertex heights and a Plane_Align line both slope
