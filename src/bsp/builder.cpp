@@ -2,6 +2,8 @@
 // containers, planes, then the recursive partition and the leaves.
 #include "bsp/bsp_builder.h"
 
+#include "wad/console.h"
+
 namespace brennic {
 
 BspBuilder::BspBuilder(MapData& map, const Settings& settings,
@@ -16,7 +18,7 @@ BspBuilder::BspBuilder(MapData& map, const Settings& settings,
   MakeInitialSegs();
   MarkPolyContainers(spawnSpots, anchorSpots);
   GroupPlanes();
-  std::fprintf(stderr, "   BSP:   0.0%%\r");
+  ConsoleErrorPrintf("   BSP:   0.0%%\r");
   forcedSeg_ = -1;
   forcedPartner_ = -1;
   // A map without a single seg keeps an empty tree: no nodes, no subsectors.
@@ -25,7 +27,7 @@ BspBuilder::BspBuilder(MapData& map, const Settings& settings,
     BuildSubtree({0, int32_t(segs_.size())}, box);
     FinishLeaves();
   }
-  std::fprintf(stderr, "   BSP: 100.0%%\n");
+  ConsoleErrorPrintf("   BSP: 100.0%%\n");
 }
 
 std::vector<Vertex> BspBuilder::ExtractVertices() const {

@@ -30,7 +30,7 @@ uint32_t BspBuilder::MakeLeaf(SegSet set, FixedBox& box) {
 void BspBuilder::ReportProgress(int32_t oldCount) {
   if (oldCount / 64 == placedSegs_ / 64) return;
   int p = int(std::trunc(placedSegs_ * 1000.0 / double(segs_.size())));
-  std::fprintf(stderr, "   BSP: %3d.%d%%\r", p / 10, p % 10);
+  ConsoleErrorPrintf("   BSP: %3d.%d%%\r", p / 10, p % 10);
 }
 
 void BspBuilder::FinishLeaves() {

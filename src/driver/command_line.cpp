@@ -71,8 +71,23 @@ int32_t ReadNumber(const std::string& text) {
                                      std::numeric_limits<int32_t>::max()));
 }
 
+// Optional white space, an optional sign, then digits and nothing else.
+bool IsNumber(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
+
 // Applies one option; false when the option ends the run (help, version, -v).
-bool ApplyOption(int code, const std::string& arg, Settings& s, std::ostream& out) {
+// A numeric option is still read as atoi would, but a value that is not a
+// number is named on `err` with the value the option took.
+bool ApplyOption(int code, const std::string& arg, Settings& s, std::ostream& out,
+                 std::ostream& err) {
+  const int32_t* number = nullptr;  // the field a numeric option set
   switch (code) {
     case kHelp:
       PrintUsage(out, s);
@@ -96,9 +111,15 @@ bool ApplyOption(int code, const std::string& arg, Settings& s, std::ostream& ou
     case 'R': s.rejectMode = 1; break;
     case 'e': s.rejectMode = 3; break;
     case 'E': s.rejectMode = 0; break;
-    case 'p': s.maxSegs = std::max(ReadNumber(arg), 3); break;
-    case 's': s.splitCost = std::max(ReadNumber(arg), 1); break;
-    case 'd': s.diagonalCost = std::max(ReadNumber(arg), 1); break;
+    case 'p': s.maxSegs = std::max(ReadNumber(arg), 3);
+      number = &s.maxSegs;
+      break;
+    case 's': s.splitCost = std::max(ReadNumber(arg), 1);
+      number = &s.splitCost;
+      break;
+    case 'd': s.diagonalCost = std::max(ReadNumber(arg), 1);
+      number = &s.diagonalCost;
+      break;
     case 'P': s.checkPolyobjects = false; break;
     case 'q': s.noPrune = true; break;
     case 't': s.noTiming = true; break;
@@ -116,15 +137,26 @@ bool ApplyOption(int code, const std::string& arg, Settings& s, std::ostream& ou
       break;
     case '5': s.glV5 = true; break;
     case 'c': s.writeComments = true; break;
-    case 'j': s.threadCount = ReadNumber(arg); break;
-    case 'Q': s.lightmapSampleSize = RoundUpPow2(std::clamp(ReadNumber(arg), 1, 128)); break;
-    case 'S': s.lightmapSize = RoundUpPow2(std::clamp(ReadNumber(arg), 1, 1024)); break;
-    case 'M': s.multisample = std::clamp(ReadNumber(arg), 1, 64); break;
+    case 'j': s.threadCount = ReadNumber(arg);
+      number = &s.threadCount;
+      break;
+    case 'Q': s.lightmapSampleSize = RoundUpPow2(std::clamp(ReadNumber(arg), 1, 128));
+      number = &s.lightmapSampleSize;
+      break;
+    case 'S': s.lightmapSize = RoundUpPow2(std::clamp(ReadNumber(arg), 1, 1024));
+      number = &s.lightmapSize;
+      break;
+    case 'M': s.multisample = std::clamp(ReadNumber(arg), 1, 64);
+      number = &s.multisample;
+      break;
     default:
       // 'v' is in the letter string but has no action of its own.
       out << kTryLine;
       return false;
   }
+  if (number && !IsNumber(arg))
+    err << "brennic: -" << char(code) << ' ' << arg << " is not a number; read as " << *number
+        << '\n';
   return true;
 }
 
@@ -149,7 +181,7 @@ CommandLine ParseCommandLine(std::vector<std::string> args, Settings& settings, 
       result.exitStatus = kExitCommandLineError;
       return result;
     }
-    if (!ApplyOption(option.code, option.argument, settings, out)) {
+    if (!ApplyOption(option.code, option.argument, settings, out, err)) {
       result.exitStatus = 0;
       return result;
     }

@@ -46,12 +46,27 @@ void MapProcessor::RunNodeStep(Settings& settings) {
   brennic::RunNodeStep(Map, settings, Reader.EntryName(MarkerIndex));
 }
 
+namespace {
+
+// A text map is where a mapper puts light keys; with none of them and no
+// sky, the bake is certain to come out black.
+void WarnIfNothingLights(const MapData& map, const std::string& name) {
+  if (!map.FromTextMap || !map.ThingLights.empty() || !map.SurfaceLights.empty()) return;
+  for (const Sector& sector : map.SectorList)
+    if (sector.skyCeiling) return;
+  ConsoleErrorPrintf("brennic: %s: no light source and no sky; its lightmap is black\n",
+                     name.c_str());
+}
+
+}  // namespace
+
 // Every map with nodes is baked; only UDMF maps carry the result, so a
 // binary map's bake is a dropped one, which prints the same lines without
 // computing the light. A map that is copied unchanged is not baked.
 void MapProcessor::RunLightmapStep(const Settings& settings) {
   if (!NodeStepDone || Map.CopiedThrough()) return;
   PrepareLighting(Map);
+  WarnIfNothingLights(Map, Reader.EntryName(MarkerIndex));
   Baker = std::make_unique<LightmapBaker>();
   Baker->keepResult = KeepBake.value_or(Map.FromTextMap);
   Baker->budget = Budget;

@@ -1,7 +1,8 @@
 // Both walks over the input directory, and the side-by-side scheduling: a
 // window of maps in input order, each on its own thread with its lumps kept
-// in memory and its console lines in a buffer; the head of the window is
-// written out once finished, then freed, before a map further on starts.
+// in memory and its console lines in a buffer; the head of the window
+// prints its lines as it works, and is written out once finished, then
+// freed, before a map further on starts.
 #include "driver/map_walk.h"
 
 #include "wad/console.h"
@@ -116,17 +117,13 @@ void RunJob(MapJob& job, WadReader& reader, ThreadBudget& budget, JobWindow& win
 }
 
 // The map's lumps with its console lines between them where they were
-// printed, then the rest of its lines; a failure is raised after the lines
-// the map printed before it.
+// printed (those shown while it was live are not printed again), then the
+// rest of its lines; a failure is raised after the lines the map printed
+// before it.
 void WriteFinishedMap(MapJob& job, WadWriter& writer) {
-  const std::string& text = job.console.text;
-  size_t printed = 0;
-  auto printTo = [&](size_t mark) {
-    if (mark > printed) ConsolePuts(std::string_view(text).substr(printed, mark - printed));
-    printed = std::max(printed, mark);
-  };
+  auto printTo = [&](size_t mark) { ShowConsole(job.console, mark); };
   writer.StoreLumpsOf(job.lumps, printTo);
-  printTo(text.size());
+  printTo(job.console.text.size());
   if (job.error) std::rethrow_exception(job.error);
 }
 
@@ -208,6 +205,8 @@ void WalkSideBySide(WadReader& reader, WadWriter& writer, Settings& settings, co
       continue;
     }
     MapJob& head = *window.jobs.front();
+    // Everything before it is out: its lines may be seen as it works.
+    MakeConsoleLive(head.console);
     while (!head.done) {
       budget.WaitUntil(
           [&](int32_t freeThreads) { return head.done || (freeThreads > 0 && mayStart()); });

@@ -2,6 +2,7 @@
 // after the map's own, then the tree, then the LIGHTMAP.
 #include "output/output_map_decoder.h"
 
+#include <cstring>
 #include <exception>
 
 #include "map/binary_map.h"
@@ -51,6 +52,13 @@ void DecodeGLLumpSet(WadReader& reader, int end, DecodedOutputMap& out) {
   out.tree = DecodeGLLumps({vert, segs, ssect, nodes}, out.records.VertexList);
 }
 
+// The program writes its streams into SSECTORS; plain Doom subsectors there
+// (a map no node builder of GL nodes has seen) are no tree of ours.
+bool HoldsNodeStream(const Bytes& ssectors) {
+  return ssectors.size() >= 3 &&
+         (std::memcmp(ssectors.data(), "XGL", 3) == 0 || std::memcmp(ssectors.data(), "ZGL", 3) == 0);
+}
+
 void DecodeRecordsAndTree(WadReader& reader, int marker, int end, DecodedOutputMap& out) {
   if (out.textMap) {
     ReadTextMap(out.records, reader, marker);
@@ -64,7 +72,7 @@ void DecodeRecordsAndTree(WadReader& reader, int marker, int end, DecodedOutputM
   DecodeBinaryRecords(reader, marker, out.records);
   out.blockmap = ReadIf(reader, reader.LocateMapLump("BLOCKMAP", marker));
   Bytes ssectors = ReadIf(reader, reader.LocateMapLump("SSECTORS", marker));
-  if (!ssectors.empty()) {
+  if (HoldsNodeStream(ssectors)) {
     out.treeSource = "SSECTORS";
     out.tree = DecodeGLNodeStream(ssectors, out.records.VertexList);
   } else {

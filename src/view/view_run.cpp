@@ -2,6 +2,8 @@
 // map that cannot be decoded is reported and the others are still drawn.
 #include "view/view_run.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,19 +11,23 @@
 #include <new>
 
 #include "output/output_map_decoder.h"
+#include "view/first_person_view.h"
 #include "view/floor_view.h"
 #include "view/map_frame.h"
 #include "view/map_summary.h"
 #include "view/png_file.h"
 #include "view/subsector_drawing.h"
 #include "view/tone_map.h"
+#include "view/view_scene.h"
 #include "wad/file_failure.h"
 #include "wad/wad_reader.h"
 
 namespace brennic {
 namespace {
 
-constexpr const char* kUsage = "Usage: brennic-view OUT.wad [--map NAME] [-o DIR] [--exposure X]\n";
+constexpr const char* kUsage =
+    "Usage: brennic-view OUT.wad [--map NAME] [-o DIR] [--exposure X]\n"
+    "                    [--camera X,Y,Z,ANGLE[,PITCH]] [--size WxH]\n";
 
 struct Parsed {
   ViewOptions options;
@@ -38,6 +44,40 @@ bool ParseExposure(const std::string& text, float& exposure) {
   double value = std::strtod(text.c_str(), &end);
   if (text.empty() || *end != '\0' || !(value > 0) || value > 1e30) return false;
   exposure = float(value);
+  return true;
+}
+
+// Numbers separated by `separator`, each finite and the whole text used.
+std::optional<std::vector<double>> ParseNumbers(const std::string& text, char separator) {
+  std::vector<double> numbers;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(text.find(separator, start), text.size());
+    const std::string part = text.substr(start, end - start);
+    char* stop = nullptr;
+    const double value = std::strtod(part.c_str(), &stop);
+    if (part.empty() || *stop != '\0' || !std::isfinite(value)) return std::nullopt;
+    numbers.push_back(value);
+    if (end == text.size()) return numbers;
+    start = end + 1;
+  }
+}
+
+bool ParseCamera(const std::string& text, std::optional<Camera>& camera) {
+  const std::optional<std::vector<double>> n = ParseNumbers(text, ',');
+  if (!n || n->size() < 4 || n->size() > 5) return false;
+  const std::vector<double>& v = *n;
+  camera = Camera{{float(v[0]), float(v[1]), float(v[2])}, float(v[3]), v.size() == 5 ? float(v[4]) : 0};
+  return true;
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const std::optional<std::vector<double>> n = ParseNumbers(text, 'x');
+  if (!n || n->size() != 2) return false;
+  for (double side : *n)
+    if (side < 1 || side > 8192 || side != std::floor(side)) return false;
+  width = int((*n)[0]);
+  height = int((*n)[1]);
   return true;
 }
 
@@ -72,7 +112,8 @@ Parsed ParseViewOptions(const std::vector<std::string>& args) {
       value = a.substr(2);
       hasValue = true;
     }
-    if (name != "--map" && name != "-o" && name != "--output" && name != "--exposure") {
+    if (name != "--map" && name != "-o" && name != "--output" && name != "--exposure" &&
+        name != "--camera" && name != "--size") {
       p.exitStatus = BadOption("unknown option " + a);
       return p;
     }
@@ -88,6 +129,16 @@ Parsed ParseViewOptions(const std::vector<std::string>& args) {
     } else if (name == "--exposure") {
       if (!ParseExposure(value, p.options.exposure)) {
         p.exitStatus = BadOption("--exposure needs a positive number, not '" + value + "'");
+        return p;
+      }
+    } else if (name == "--camera") {
+      if (!ParseCamera(value, p.options.camera)) {
+        p.exitStatus = BadOption("--camera needs X,Y,Z,ANGLE[,PITCH], not '" + value + "'");
+        return p;
+      }
+    } else if (name == "--size") {
+      if (!ParseSize(value, p.options.viewWidth, p.options.viewHeight)) {
+        p.exitStatus = BadOption("--size needs WxH (1 to 8192 each), not '" + value + "'");
         return p;
       }
     } else {
@@ -130,7 +181,20 @@ bool ViewMap(const DecodedOutputMap& map, const ViewOptions& options) {
     PrintProblem(map.name, map.lightmapError);
     sound = false;
   }
+  if (map.decodeError.empty() && map.treeSource.empty()) {
+    // Without the tree there is neither a scene nor a lightmap to show.
+    std::fprintf(stderr, "brennic-view: %s has no GL nodes: compile it with brennic first\n",
+                 map.name.c_str());
+    return false;
+  }
   const MapFrame frame = FrameMap(map);
+  if (map.lightmap && !map.tree.subsectors.empty()) {
+    const ViewScene view = BuildViewScene(map);
+    const Camera camera = options.camera ? *options.camera : DefaultCamera(view.map);
+    WritePng(PicturePath(options.outputDir, map.name, "view"),
+             DrawFirstPersonView(view, *map.lightmap, camera, options.viewWidth,
+                                 options.viewHeight, options.exposure));
+  }
   if (map.lightmap) {
     for (size_t p = 0; p < map.lightmap->pages.size(); ++p)
       WritePng(PicturePath(options.outputDir, map.name, "page" + std::to_string(p)),

@@ -2,11 +2,14 @@
 // every map (or the one named) of an archive that brennic wrote.
 //
 //   brennic-view OUT.wad [--map NAME] [-o DIR] [--exposure X]
+//                [--camera X,Y,Z,ANGLE[,PITCH]] [--size WxH]
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "view/first_person_view.h"
 
 namespace brennic {
 
@@ -18,6 +21,9 @@ struct ViewOptions {
   std::optional<std::string> map;
   std::string outputDir = ".";
   float exposure = 1;
+  // The first-person view's eye; none: each map's player start.
+  std::optional<Camera> camera;
+  int viewWidth = 640, viewHeight = 400;
 };
 
 // The file a picture of `map` goes to: "<DIR>/<MAP>-<what>.png", with any
