@@ -34,21 +34,22 @@ def split_lines(pending):
 
 
 def bsp_runs_interleaved(err_lines):
-    """True when a map's BSP percentages are broken by another map's."""
+    """True when one map's BSP lines are broken by another map's: a run
+    opens with 0.0% and closes with 100.0% (the figures between may step
+    back, since the seg count grows during the build)."""
     inside = False
-    last = -1.0
     for _, text in err_lines:
         m = re.search(r"BSP:\s*([0-9.]+)%", text)
         if not m:
             continue
         value = float(m.group(1))
-        if value == 0.0 and not inside:
-            inside, last = True, 0.0
-            continue
-        if not inside or value < last:
+        if value == 0.0:
+            if inside:
+                return True
+            inside = True
+        elif not inside:
             return True
-        last = value
-        if value == 100.0:
+        elif value == 100.0:
             inside = False
     return inside
 

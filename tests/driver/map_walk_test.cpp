@@ -62,6 +62,8 @@ TEST(MapWalk, SideBySideGivesTheBytesAndLinesOfOneMapAtATime) {
       EXPECT_EQ(run.result.status, 0);
       EXPECT_TRUE(run.wad == reference.wad);
       EXPECT_EQ(run.result.out, reference.result.out);
+      // The node builder's progress comes map by map, as the other lines do.
+      EXPECT_EQ(run.result.err, reference.result.err);
     }
   }
 }

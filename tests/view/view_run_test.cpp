@@ -65,7 +65,7 @@ TEST_F(ViewRun, PicturesAndOneLinePerMap) {
             SummaryLine(SummarizeMap(maps[0])) + "\n" + SummaryLine(SummarizeMap(maps[1])) + "\n");
   EXPECT_EQ(Pictures(dir.File("pics")),
             (std::vector<std::string>{"MAP01-subsectors.png", "MAP02-floors.png", "MAP02-page0.png",
-                                      "MAP02-subsectors.png"}));
+                                      "MAP02-subsectors.png", "MAP02-view.png"}));
   const MapFrame rooms = FrameMap(maps[0]);
   Image subsectors = ReadPng(dir.File("pics/MAP01-subsectors.png"));
   EXPECT_EQ(subsectors.width, rooms.width);
@@ -99,7 +99,9 @@ TEST_F(ViewRun, BadOptionsAndUnreadableInput) {
   const std::string wad = WriteArchive(LitSquareLumps(bake.baker, "MAP02"));
   WriteFile(dir.File("junk.wad"), {'P', 'W', 'A'});
   WriteFile(dir.File("plain"), {});
-  const std::string usage = "Usage: brennic-view OUT.wad [--map NAME] [-o DIR] [--exposure X]\n";
+  const std::string usage =
+      "Usage: brennic-view OUT.wad [--map NAME] [-o DIR] [--exposure X]\n"
+      "                    [--camera X,Y,Z,ANGLE[,PITCH]] [--size WxH]\n";
   const struct {
     std::vector<std::string> args;
     int status;
@@ -115,6 +117,18 @@ TEST_F(ViewRun, BadOptionsAndUnreadableInput) {
        "brennic-view: --exposure needs a positive number, not '0'\n" + usage},
       {{wad, "--exposure", "bright"}, 2,
        "brennic-view: --exposure needs a positive number, not 'bright'\n" + usage},
+      {{wad, "--camera", "1,2,3"}, 2,
+       "brennic-view: --camera needs X,Y,Z,ANGLE[,PITCH], not '1,2,3'\n" + usage},
+      {{wad, "--camera=1,2,3,4,5,6"}, 2,
+       "brennic-view: --camera needs X,Y,Z,ANGLE[,PITCH], not '1,2,3,4,5,6'\n" + usage},
+      {{wad, "--camera=1,2,x,4"}, 2,
+       "brennic-view: --camera needs X,Y,Z,ANGLE[,PITCH], not '1,2,x,4'\n" + usage},
+      {{wad, "--size", "640"}, 2,
+       "brennic-view: --size needs WxH (1 to 8192 each), not '640'\n" + usage},
+      {{wad, "--size=0x10"}, 2,
+       "brennic-view: --size needs WxH (1 to 8192 each), not '0x10'\n" + usage},
+      {{wad, "--size=10.5x10"}, 2,
+       "brennic-view: --size needs WxH (1 to 8192 each), not '10.5x10'\n" + usage},
       {{dir.File("none.wad")}, 20, "brennic-view: " + dir.File("none.wad") + ": "},
       {{dir.File("junk.wad")}, 20, "brennic-view: " + dir.File("junk.wad") + ": "},
       {{wad, "--map", "MAP09"}, 20, "brennic-view: " + wad + ": no map is named MAP09\n"},
