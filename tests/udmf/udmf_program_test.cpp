@@ -149,5 +149,47 @@ TEST(UdmfProgram, OwnOutputGivesTheSameTextmap) {
   }
 }
 
+// A text map with nothing to light it is named on standard error, one line,
+// whatever else the run prints; a light or a sky ceiling silences it.
+TEST(UdmfProgram, UnlitTextMapIsNamedOnStandardError) {
+  const std::string warning = "brennic: MAP01: no light source and no sky; its lightmap is black\n";
+  MapBuilder open;
+  FixtureSector sky;
+  sky.ceilingpic = "F_SKY1";
+  open.Room(0, 0, 256, 256, sky);
+  UdmfBuilder lamp = UdmfFromMap(OneRoom());
+  lamp.Add("thing")
+      .Set("x", "128.0")
+      .Set("y", "128.0")
+      .Set("lightcolor", "16777215")
+      .Set("lightdistance", "200.0");
+  UdmfBuilder panel = UdmfFromMap(OneRoom());
+  panel.Nth("linedef", 0).Set("lightcolor", "255").Set("lightdistance", "64.0");
+  const struct {
+    const char* what;
+    UdmfBuilder map;
+    bool warned;
+  } cases[] = {
+      {"no light", UdmfFromMap(OneRoom()), true},
+      {"a sky ceiling", UdmfFromMap(open), false},
+      {"a lamp", lamp, false},
+      {"a glowing wall", panel, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WadBuilder().Add(c.map.Lumps()).WriteTo(dir.File("in.wad"));
+    ProgramResult r = RunProgram({"-t", "-Q", "128", "-S", "1", "-o", "out.wad", "in.wad"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(CountOccurrences(r.err, warning), c.warned ? 1 : 0) << r.err;
+    EXPECT_EQ(CountOccurrences(r.out, "no light source"), 0);
+  }
+  // A binary map carries no lightmap to warn about.
+  TempDir dir;
+  WadBuilder().Add(OneRoom().DoomLumps("MAP01")).WriteTo(dir.File("in.wad"));
+  ProgramResult r = RunProgram({"-t", "-Q", "128", "-S", "1", "-o", "out.wad", "in.wad"}, dir.path());
+  EXPECT_EQ(CountOccurrences(r.err, "no light source"), 0);
+}
+
 }  // namespace
 }  // namespace brennic::test
