@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds brennic (Release) and runs it with the given arguments. With no
-# argument it compiles the bundled example map into out.wad in this folder.
-# Installs what a fresh Debian machine lacks.
+# Builds brennic and brennic-view (Release, in build/run) and runs brennic
+# with the given arguments. With no argument it compiles the bundled example
+# map into out.wad in this folder. Installs what a fresh Debian machine lacks.
+# `cmake --install build/run` installs both programs afterwards.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 build="$root/build/run"
@@ -12,7 +13,8 @@ mkdir -p "$build"
 log="$build/build.log"
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRENNIC_TESTS=OFF \
          -DBRENNIC_BENCH=OFF &&
-       cmake --build "$build" -j "${JOBS:-$(nproc)}" --target brennic make_example_wad; } \
+       cmake --build "$build" -j "${JOBS:-$(nproc)}" --target brennic brennic-view \
+         make_example_wad; } \
      >"$log" 2>&1; then
   cat "$log" >&2
   echo "build failed (log: $log)" >&2
