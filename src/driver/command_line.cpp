@@ -111,13 +111,16 @@ bool ApplyOption(int code, const std::string& arg, Settings& s, std::ostream& ou
     case 'R': s.rejectMode = 1; break;
     case 'e': s.rejectMode = 3; break;
     case 'E': s.rejectMode = 0; break;
-    case 'p': s.maxSegs = std::max(ReadNumber(arg), 3);
+    case 'p':
+      s.maxSegs = std::max(ReadNumber(arg), 3);
       number = &s.maxSegs;
       break;
-    case 's': s.splitCost = std::max(ReadNumber(arg), 1);
+    case 's':
+      s.splitCost = std::max(ReadNumber(arg), 1);
       number = &s.splitCost;
       break;
-    case 'd': s.diagonalCost = std::max(ReadNumber(arg), 1);
+    case 'd':
+      s.diagonalCost = std::max(ReadNumber(arg), 1);
       number = &s.diagonalCost;
       break;
     case 'P': s.checkPolyobjects = false; break;
@@ -137,16 +140,20 @@ bool ApplyOption(int code, const std::string& arg, Settings& s, std::ostream& ou
       break;
     case '5': s.glV5 = true; break;
     case 'c': s.writeComments = true; break;
-    case 'j': s.threadCount = ReadNumber(arg);
+    case 'j':
+      s.threadCount = ReadNumber(arg);
       number = &s.threadCount;
       break;
-    case 'Q': s.lightmapSampleSize = RoundUpPow2(std::clamp(ReadNumber(arg), 1, 128));
+    case 'Q':
+      s.lightmapSampleSize = RoundUpPow2(std::clamp(ReadNumber(arg), 1, 128));
       number = &s.lightmapSampleSize;
       break;
-    case 'S': s.lightmapSize = RoundUpPow2(std::clamp(ReadNumber(arg), 1, 1024));
+    case 'S':
+      s.lightmapSize = RoundUpPow2(std::clamp(ReadNumber(arg), 1, 1024));
       number = &s.lightmapSize;
       break;
-    case 'M': s.multisample = std::clamp(ReadNumber(arg), 1, 64);
+    case 'M':
+      s.multisample = std::clamp(ReadNumber(arg), 1, 64);
       number = &s.multisample;
       break;
     default:

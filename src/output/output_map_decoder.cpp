@@ -56,7 +56,8 @@ void DecodeGLLumpSet(WadReader& reader, int end, DecodedOutputMap& out) {
 // (a map no node builder of GL nodes has seen) are no tree of ours.
 bool HoldsNodeStream(const Bytes& ssectors) {
   return ssectors.size() >= 3 &&
-         (std::memcmp(ssectors.data(), "XGL", 3) == 0 || std::memcmp(ssectors.data(), "ZGL", 3) == 0);
+         (std::memcmp(ssectors.data(), "XGL", 3) == 0 ||
+          std::memcmp(ssectors.data(), "ZGL", 3) == 0);
 }
 
 void DecodeRecordsAndTree(WadReader& reader, int marker, int end, DecodedOutputMap& out) {

@@ -108,7 +108,9 @@ Vec3 PixelRay(const Camera& camera, int x, int y, int width, int height) {
 
 Rgb SkyColour(float dz) {
   const float t = std::clamp(dz, 0.0f, 1.0f);
-  auto mix = [&](int horizon, int zenith) { return uint8_t(std::lround(horizon + (zenith - horizon) * t)); };
+  auto mix = [&](int horizon, int zenith) {
+    return uint8_t(std::lround(horizon + (zenith - horizon) * t));
+  };
   return {mix(176, 48), mix(200, 96), mix(232, 184)};
 }
 

@@ -67,7 +67,8 @@ bool ParseCamera(const std::string& text, std::optional<Camera>& camera) {
   const std::optional<std::vector<double>> n = ParseNumbers(text, ',');
   if (!n || n->size() < 4 || n->size() > 5) return false;
   const std::vector<double>& v = *n;
-  camera = Camera{{float(v[0]), float(v[1]), float(v[2])}, float(v[3]), v.size() == 5 ? float(v[4]) : 0};
+  camera = Camera{{float(v[0]), float(v[1]), float(v[2])}, float(v[3]),
+                  v.size() == 5 ? float(v[4]) : 0};
   return true;
 }
 

@@ -153,6 +153,8 @@ TEST(UdmfProgram, OwnOutputGivesTheSameTextmap) {
 // whatever else the run prints; a light or a sky ceiling silences it.
 TEST(UdmfProgram, UnlitTextMapIsNamedOnStandardError) {
   const std::string warning = "brennic: MAP01: no light source and no sky; its lightmap is black\n";
+  const std::vector<std::string> quickRun = {"-t", "-Q", "128", "-S", "1", "-o", "out.wad",
+                                              "in.wad"};
   MapBuilder open;
   FixtureSector sky;
   sky.ceilingpic = "F_SKY1";
@@ -179,7 +181,7 @@ TEST(UdmfProgram, UnlitTextMapIsNamedOnStandardError) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     WadBuilder().Add(c.map.Lumps()).WriteTo(dir.File("in.wad"));
-    ProgramResult r = RunProgram({"-t", "-Q", "128", "-S", "1", "-o", "out.wad", "in.wad"}, dir.path());
+    ProgramResult r = RunProgram(quickRun, dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(CountOccurrences(r.err, warning), c.warned ? 1 : 0) << r.err;
     EXPECT_EQ(CountOccurrences(r.out, "no light source"), 0);
@@ -187,7 +189,7 @@ TEST(UdmfProgram, UnlitTextMapIsNamedOnStandardError) {
   // A binary map carries no lightmap to warn about.
   TempDir dir;
   WadBuilder().Add(OneRoom().DoomLumps("MAP01")).WriteTo(dir.File("in.wad"));
-  ProgramResult r = RunProgram({"-t", "-Q", "128", "-S", "1", "-o", "out.wad", "in.wad"}, dir.path());
+  ProgramResult r = RunProgram(quickRun, dir.path());
   EXPECT_EQ(CountOccurrences(r.err, "no light source"), 0);
 }
 

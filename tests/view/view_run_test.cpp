@@ -99,6 +99,7 @@ TEST_F(ViewRun, BadOptionsAndUnreadableInput) {
   const std::string wad = WriteArchive(LitSquareLumps(bake.baker, "MAP02"));
   WriteFile(dir.File("junk.wad"), {'P', 'W', 'A'});
   WriteFile(dir.File("plain"), {});
+  WadBuilder().Add(TwoRooms().DoomLumps("MAP01")).WriteTo(dir.File("raw.wad"));
   const std::string usage =
       "Usage: brennic-view OUT.wad [--map NAME] [-o DIR] [--exposure X]\n"
       "                    [--camera X,Y,Z,ANGLE[,PITCH]] [--size WxH]\n";
@@ -133,6 +134,9 @@ TEST_F(ViewRun, BadOptionsAndUnreadableInput) {
       {{dir.File("junk.wad")}, 20, "brennic-view: " + dir.File("junk.wad") + ": "},
       {{wad, "--map", "MAP09"}, 20, "brennic-view: " + wad + ": no map is named MAP09\n"},
       {{wad, "-o", dir.File("plain")}, 20, "brennic-view: " + dir.File("plain") + ": "},
+      // A map no brennic run wrote: its SSECTORS holds plain subsectors.
+      {{dir.File("raw.wad")}, 20,
+       "brennic-view: MAP01 has no GL nodes: compile it with brennic first\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
