@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "lightmap/vec3.h"
@@ -72,6 +73,16 @@ struct WideTree {
   bool usable = false;
 };
 
+// Segments traced together by FirstHits.
+inline constexpr int kPacketSize = 8;
+
+// The box test of a packet's walk: the one the processor is found to run
+// best, or either one forced (Wide needs AVX2). Both give the same answers.
+enum class BoxTest { Chosen, Plain, Wide };
+
+// Whether this processor runs BoxTest::Wide.
+bool WideBoxTestAvailable();
+
 class CollisionMesh {
  public:
   // The lists are the scene's; they must outlive the mesh and stay unchanged.
@@ -80,6 +91,10 @@ class CollisionMesh {
   // Whether any triangle blocks the segment from a to b (0 < t < 1).
   bool AnyHit(Vec3 a, Vec3 b) const;
   TriangleHit FirstHit(Vec3 a, Vec3 b) const;
+  // hits[i] = FirstHit(starts[i], ends[i]) for every i, the segments traced
+  // kPacketSize at a time; fastest when neighbours run close together.
+  void FirstHits(std::span<const Vec3> starts, std::span<const Vec3> ends,
+                 std::span<TriangleHit> hits, BoxTest test = BoxTest::Chosen) const;
 
   const std::vector<Vec3>& vertices;
   int32_t vertexCount = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "lightmap/collision_mesh.h"
@@ -35,6 +36,9 @@ struct SceneMesh {
 
   bool AnyHit(Vec3 a, Vec3 b) const { return collision->AnyHit(a, b); }
   RayHit TraceFirstHit(Vec3 a, Vec3 b) const;
+  // hits[i] = TraceFirstHit(starts[i], ends[i]), traced as packets.
+  void TraceFirstHits(std::span<const Vec3> starts, std::span<const Vec3> ends,
+                      std::span<RayHit> hits, BoxTest test = BoxTest::Chosen) const;
 
   std::vector<std::unique_ptr<Surface>> surfaces;  // a surface's index is its number
   std::vector<Vec3> meshVertices;
@@ -49,6 +53,9 @@ struct SceneMesh {
 
   // Fills triangleCorners from the complete soup.
   void IndexTriangles();
+
+ private:
+  RayHit NamedHit(const TriangleHit& nearest, Vec3 a, Vec3 b) const;
 };
 
 // Needs the GL node set and the lighting preparation (sky, side lines, 3D

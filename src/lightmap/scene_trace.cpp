@@ -2,10 +2,27 @@
 // into the hit surface and the triangle's corners within that surface.
 #include "lightmap/scene_mesh.h"
 
+#include <algorithm>
+
 namespace brennic {
 
 RayHit SceneMesh::TraceFirstHit(Vec3 a, Vec3 b) const {
-  const TriangleHit nearest = collision->FirstHit(a, b);
+  return NamedHit(collision->FirstHit(a, b), a, b);
+}
+
+void SceneMesh::TraceFirstHits(std::span<const Vec3> starts, std::span<const Vec3> ends,
+                               std::span<RayHit> hits, BoxTest test) const {
+  TriangleHit nearest[kPacketSize];
+  for (size_t first = 0; first < hits.size(); first += kPacketSize) {
+    const size_t count = std::min(hits.size() - first, size_t(kPacketSize));
+    collision->FirstHits(starts.subspan(first, count), ends.subspan(first, count),
+                         std::span(nearest, count), test);
+    for (size_t i = 0; i < count; ++i)
+      hits[first + i] = NamedHit(nearest[i], starts[first + i], ends[first + i]);
+  }
+}
+
+RayHit SceneMesh::NamedHit(const TriangleHit& nearest, Vec3 a, Vec3 b) const {
   RayHit hit;
   hit.start = a;
   hit.end = b;
