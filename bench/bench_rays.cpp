@@ -9,8 +9,14 @@
 //
 //   bench_rays [FREEDOOM2_WAD] [SEGMENTS_PER_SCENE]
 //
-// Prints figures, the last line
-// "anyhit_vs_embree=R1 firsthit_vs_embree=R2 agreement=P"; never asserts.
+// The bounce segments are also traced as the indirect pass traces them, a
+// texel's rays together through TraceFirstHits, side by side with Embree's
+// single rays and its packets of eight (rtcIntersect8), on the same segments
+// in the same groups; their answers count in the agreement too.
+//
+// Prints figures, the last line "anyhit_vs_embree=R1 firsthit_vs_embree=R2
+// packet_vs_embree1=R3 packet_vs_embree8=R4 agreement=P" (speed ratios: above
+// 1, the program is faster); never asserts.
 #include "driver/map_processor.h"
 #include "lightmap/prepare_lighting.h"
 #include "lightmap/scene_mesh.h"
@@ -30,6 +36,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -165,6 +172,35 @@ public:
     return hit.hit.geomID != RTC_INVALID_GEOMETRY_ID;
   }
 
+  // Up to eight segments as one packet; bit i set where segment i hits.
+  unsigned Intersect8(const BakeSegment* s, int count) {
+    alignas(32) int valid[8];
+    alignas(32) RTCRayHit8 hits;
+    for (int i = 0; i < 8; ++i) {
+      valid[i] = i < count ? -1 : 0;
+      const BakeSegment& segment = s[i < count ? i : 0];
+      hits.ray.org_x[i] = segment.a.x;
+      hits.ray.org_y[i] = segment.a.y;
+      hits.ray.org_z[i] = segment.a.z;
+      hits.ray.dir_x[i] = segment.b.x - segment.a.x;
+      hits.ray.dir_y[i] = segment.b.y - segment.a.y;
+      hits.ray.dir_z[i] = segment.b.z - segment.a.z;
+      hits.ray.tnear[i] = 0;
+      hits.ray.tfar[i] = 1;
+      hits.ray.time[i] = 0;
+      hits.ray.mask[i] = 0xFFFFFFFFu;
+      hits.ray.id[i] = unsigned(i);
+      hits.ray.flags[i] = 0;
+      hits.hit.geomID[i] = RTC_INVALID_GEOMETRY_ID;
+      hits.hit.instID[0][i] = RTC_INVALID_GEOMETRY_ID;
+    }
+    rtcIntersect8(valid, scene_, &context_, &hits);
+    unsigned found = 0;
+    for (int i = 0; i < count; ++i)
+      found |= unsigned(hits.hit.geomID[i] != RTC_INVALID_GEOMETRY_ID) << i;
+    return found;
+  }
+
 private:
   RTCDevice device_;
   RTCScene scene_;
@@ -172,12 +208,117 @@ private:
 };
 #endif
 
+double Mrays(size_t n, double seconds) { return seconds > 0 ? n / seconds / 1e6 : 0; }
+
 struct Totals {
   size_t segments = 0, agree = 0;
   double anyHit = 0, firstHit = 0, embreeAnyHit = 0, embreeFirstHit = 0;
+  size_t bounces = 0, bounceAgree = 0;
+  double single = 0, packet = 0, embreeSingle = 0, embreePacket = 0;
 };
 
-double Mrays(size_t n, double seconds) { return seconds > 0 ? n / seconds / 1e6 : 0; }
+// The bounce segments, each texel's run of them (they share a start) cut
+// into groups of at most kPacketSize, as the indirect pass traces them.
+struct BounceGroups {
+  std::vector<BakeSegment> segments;
+  std::vector<Vec3> starts, ends;
+  std::vector<size_t> firsts;  // where each texel's run starts, and the end
+};
+
+BounceGroups GroupBounces(const std::vector<BakeSegment>& all) {
+  BounceGroups groups;
+  for (const BakeSegment& s : all) {
+    if (s.sun) continue;
+    if (groups.segments.empty() || !(groups.segments.back().a == s.a))
+      groups.firsts.push_back(groups.segments.size());
+    groups.segments.push_back(s);
+    groups.starts.push_back(s.a);
+    groups.ends.push_back(s.b);
+  }
+  groups.firsts.push_back(groups.segments.size());
+  return groups;
+}
+
+// Packets against single rays on the bounce segments; returns how many
+// packet answers are the reference's.
+size_t RunPackets(const SceneMesh& scene, const test::ReferenceCollisionMesh& reference,
+                  const std::vector<BakeSegment>& all, Totals& totals) {
+  const BounceGroups groups = GroupBounces(all);
+  const size_t n = groups.segments.size();
+  std::vector<RayHit> hits(n);
+  auto tracePackets = [&] {
+    for (size_t g = 0; g + 1 < groups.firsts.size(); ++g) {
+      const size_t first = groups.firsts[g], count = groups.firsts[g + 1] - first;
+      scene.TraceFirstHits(std::span(groups.starts).subspan(first, count),
+                           std::span(groups.ends).subspan(first, count),
+                           std::span(hits).subspan(first, count));
+    }
+  };
+  tracePackets();
+  size_t agree = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const BakeSegment& s = groups.segments[i];
+    agree += SameHit(hits[i], test::ReferenceRayHit(scene, reference.FirstHit(s.a, s.b), s.a, s.b));
+  }
+  size_t sink = 0;
+#ifdef BRENNIC_HAVE_EMBREE
+  EmbreeScene embree(scene);
+  size_t embreeAgree = 0;
+  for (size_t g = 0; g + 1 < groups.firsts.size(); ++g) {
+    for (size_t first = groups.firsts[g]; first < groups.firsts[g + 1]; first += 8) {
+      const int count = int(std::min<size_t>(8, groups.firsts[g + 1] - first));
+      const unsigned found = embree.Intersect8(&groups.segments[first], count);
+      for (int i = 0; i < count; ++i)
+        embreeAgree += ((found >> i & 1) != 0) == (hits[first + size_t(i)].fraction < 1);
+    }
+  }
+#endif
+  double single = 1e30, packet = 1e30, embreeSingle = 1e30, embreePacket = 1e30;
+  for (int round = 0; round < kRounds; ++round) {
+    single = std::min(single, Seconds([&] {
+                        for (const BakeSegment& s : groups.segments)
+                          sink += scene.TraceFirstHit(s.a, s.b).fraction < 1;
+                      }));
+    packet = std::min(packet, Seconds([&] {
+                        tracePackets();
+                        sink += hits[n / 2].fraction < 1;
+                      }));
+#ifdef BRENNIC_HAVE_EMBREE
+    embreeSingle = std::min(embreeSingle, Seconds([&] {
+                              for (const BakeSegment& s : groups.segments)
+                                sink += embree.Intersect(s);
+                            }));
+    embreePacket = std::min(embreePacket, Seconds([&] {
+                              for (size_t g = 0; g + 1 < groups.firsts.size(); ++g) {
+                                const size_t end = groups.firsts[g + 1];
+                                for (size_t first = groups.firsts[g]; first < end; first += 8)
+                                  sink += std::popcount(embree.Intersect8(
+                                      &groups.segments[first], int(std::min<size_t>(8, end - first))));
+                              }
+                            }));
+#endif
+  }
+  std::printf("  bounces  segments=%zu texels=%zu single=%.2f Mrays/s packets=%.2f Mrays/s "
+              "box_test=%s\n",
+              n, groups.firsts.size() - 1, Mrays(n, single), Mrays(n, packet),
+              WideBoxTestAvailable() && !(std::getenv("BRENNIC_WIDE_BOXES") &&
+                                          std::string(std::getenv("BRENNIC_WIDE_BOXES")) == "0")
+                  ? "avx2"
+                  : "plain");
+#ifdef BRENNIC_HAVE_EMBREE
+  std::printf("  embree   intersect1=%.2f Mrays/s intersect8=%.2f Mrays/s "
+              "hit_or_miss_as_packets=%.4f%%\n",
+              Mrays(n, embreeSingle), Mrays(n, embreePacket), 100.0 * embreeAgree / n);
+  totals.embreeSingle += embreeSingle;
+  totals.embreePacket += embreePacket;
+#endif
+  std::printf("  packet agreement=%.4f%% (%zu of %zu) sink=%zu\n", 100.0 * agree / n, agree, n,
+              sink % 10);
+  totals.bounces += n;
+  totals.single += single;
+  totals.packet += packet;
+  return agree;
+}
 
 void RunScene(LoadedScene& loaded, size_t target, Totals& totals) {
   SceneMesh& scene = *loaded.scene;
@@ -250,9 +391,11 @@ void RunScene(LoadedScene& loaded, size_t target, Totals& totals) {
   totals.embreeFirstHit += embreeFirstHit;
 #endif
   std::printf("  agreement=%.4f%% (%zu of %zu) sink=%zu\n", 100.0 * agree / n, agree, n, sink % 10);
+  const size_t packetAgree = RunPackets(scene, reference, segments, totals);
   std::fflush(stdout);
   totals.segments += n;
   totals.agree += agree;
+  totals.bounceAgree += packetAgree;
   totals.anyHit += anyHit;
   totals.firstHit += firstHit;
 }
@@ -274,18 +417,27 @@ int main(int argc, char** argv) {
 
   Totals totals;
   for (LoadedScene& scene : scenes) RunScene(scene, target, totals);
-  const double agreement = 100.0 * totals.agree / totals.segments;
+  const double agreement =
+      100.0 * double(totals.agree + totals.bounceAgree) / double(totals.segments + totals.bounces);
   std::printf("all scenes: segments=%zu anyhit=%.2f Mrays/s firsthit=%.2f Mrays/s", totals.segments,
               Mrays(totals.segments, totals.anyHit), Mrays(totals.segments, totals.firstHit));
 #ifdef BRENNIC_HAVE_EMBREE
   std::printf(" embree_occluded=%.2f Mrays/s embree_intersect=%.2f Mrays/s\n",
               Mrays(totals.segments, totals.embreeAnyHit),
               Mrays(totals.segments, totals.embreeFirstHit));
-  std::printf("anyhit_vs_embree=%.3f firsthit_vs_embree=%.3f agreement=%.4f\n",
+  std::printf("bounces: segments=%zu single=%.2f Mrays/s packets=%.2f Mrays/s "
+              "embree_intersect1=%.2f Mrays/s embree_intersect8=%.2f Mrays/s\n",
+              totals.bounces, Mrays(totals.bounces, totals.single),
+              Mrays(totals.bounces, totals.packet), Mrays(totals.bounces, totals.embreeSingle),
+              Mrays(totals.bounces, totals.embreePacket));
+  std::printf("anyhit_vs_embree=%.3f firsthit_vs_embree=%.3f packet_vs_embree1=%.3f "
+              "packet_vs_embree8=%.3f agreement=%.4f\n",
               totals.embreeAnyHit / totals.anyHit, totals.embreeFirstHit / totals.firstHit,
-              agreement);
+              totals.embreeSingle / totals.packet, totals.embreePacket / totals.packet, agreement);
 #else
-  std::printf("\nanyhit_vs_embree=none firsthit_vs_embree=none agreement=%.4f\n", agreement);
+  std::printf("\nanyhit_vs_embree=none firsthit_vs_embree=none packet_vs_embree1=none "
+              "packet_vs_embree8=none agreement=%.4f\n",
+              agreement);
 #endif
   return 0;
 }
