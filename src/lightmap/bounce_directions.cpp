@@ -2,6 +2,7 @@
 // k), importance-sampled as a GGX half vector and reflected about it.
 #include "lightmap/bounce_directions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -33,6 +34,19 @@ Vec3 BounceDirection(int k, Vec3 n) {
   Vec3 tangentY = Cross(n, tangentX);
   Vec3 half = FastNormalize(tangentX * h.x + tangentY * h.y + n * h.z);
   return FastNormalize(2.0f * Dot(n, half) * half - n);
+}
+
+void MakeBounceRaySet(Vec3 normal, BounceRaySet& set) {
+  set.normal = normal;
+  set.count = 0;
+  for (int k = 0; k < kBounceRays; ++k) {
+    const Vec3 direction = BounceDirection(k, normal);
+    const float cosine = std::max(0.0f, Dot(normal, direction));
+    if (!(cosine > 0)) continue;
+    set.directions[set.count] = direction;
+    set.cosines[set.count] = cosine;
+    ++set.count;
+  }
 }
 
 }  // namespace brennic

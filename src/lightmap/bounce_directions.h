@@ -12,4 +12,16 @@ inline constexpr float kBounceReach = 1000.0f;
 // The direction of bounce ray k (0 .. kBounceRays - 1) around the unit normal n.
 Vec3 BounceDirection(int k, Vec3 n);
 
+// The rays about a normal that count (those whose cosine is positive; the
+// others add nothing, not even weight), in ray order, with their cosines:
+// the same for every texel of a surface.
+struct BounceRaySet {
+  Vec3 normal;
+  int count = 0;
+  Vec3 directions[kBounceRays];
+  float cosines[kBounceRays];
+};
+
+void MakeBounceRaySet(Vec3 normal, BounceRaySet& set);
+
 }  // namespace brennic

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <map>
+#include <span>
 
 #include "lightmap/bounce_directions.h"
 #include "lightmap/half_float.h"
@@ -32,24 +34,18 @@ Vec3 HitTexel(const LightmapAtlas& atlas, const RayHit& hit) {
   return {HalfToFloat(page[at]), HalfToFloat(page[at + 1]), HalfToFloat(page[at + 2])};
 }
 
-// The directions of a surface's bounce rays and their weights. Only rays
-// with a positive weight are traced and counted; which those are depends on
-// the normal alone (about half of them, by the rounding of the fast
-// normalisation), so every texel of the surface counts the same number.
-struct BounceRays {
-  std::array<Vec3, kBounceRays> directions;
-  std::array<float, kBounceRays> cosines;
-  uint32_t counted = 0;
-};
-
-BounceRays BounceRaysAround(Vec3 normal) {
-  BounceRays rays;
-  for (int k = 0; k < kBounceRays; ++k) {
-    rays.directions[k] = BounceDirection(k, normal);
-    rays.cosines[k] = std::max(0.0f, Dot(normal, rays.directions[k]));
-    if (rays.cosines[k] > 0) ++rays.counted;
+// The bounce rays of the last normal this thread traced: a surface's
+// pieces, and the many surfaces that share a normal, follow one another in
+// a thread's share of the pass.
+// Normals are told apart by their bits: a zero's sign can reach a ray.
+const BounceRaySet& BounceRaysOf(Vec3 normal) {
+  thread_local BounceRaySet set;
+  thread_local bool made = false;
+  if (!made || std::memcmp(&set.normal, &normal, sizeof normal) != 0) {
+    MakeBounceRaySet(normal, set);
+    made = true;
   }
-  return rays;
+  return set;
 }
 
 }  // namespace
@@ -70,8 +66,11 @@ void LightmapBaker::CountIndirect() {
                                           std::bit_cast<uint32_t>(normal.y),
                                           std::bit_cast<uint32_t>(normal.z)};
     auto known = countedByNormal.find(bits);
-    if (known == countedByNormal.end())
-      known = countedByNormal.emplace(bits, BounceRaysAround(normal).counted).first;
+    if (known == countedByNormal.end()) {
+      BounceRaySet set;
+      MakeBounceRaySet(normal, set);
+      known = countedByNormal.emplace(bits, uint32_t(set.count)).first;
+    }
     uint32_t texels = uint32_t(std::max(0, s.texelWidth)) * uint32_t(std::max(0, s.texelHeight));
     rays += texels * known->second;
     ReportProgress(surfaces, "surfaces");
@@ -85,21 +84,37 @@ void LightmapBaker::TraceIndirectRows(int32_t piece) {
   uint32_t rays = 0;  // added to tracedCount once, at the end
   if (s.lightmapPage != -1) {
     Vec3 normal = s.Normal();
-    const BounceRays bounce = BounceRaysAround(normal);
-    const std::array<Vec3, kBounceRays>& directions = bounce.directions;
-    const std::array<float, kBounceRays>& cosines = bounce.cosines;
+    const BounceRaySet& bounce = BounceRaysOf(normal);
+    const int count = bounce.count;
     size_t pageOffset = size_t(s.lightmapPage) * size_t(pageWidth) * size_t(pageHeight) * 3;
-    for (int32_t i = rows.firstRow; i < rows.firstRow + rows.rowCount; ++i) {
-      for (int32_t j = 0; j < s.texelWidth; ++j) {
-        Vec3 p = normal + s.worldOrigin + float(j) * s.stepU + float(i) * s.stepV;
+    // Ray r of eight neighbouring texels (in row order) is traced as one
+    // packet: parallel rays a texel apart walk the same boxes, which the
+    // rays of one texel, spread over a hemisphere, do not.
+    const int32_t width = s.texelWidth, texels = rows.rowCount * width;
+    std::array<Vec3, kPacketSize> starts, ends;
+    std::array<RayHit, kPacketSize> packet;
+    std::array<std::array<RayHit, kBounceRays>, kPacketSize> hits;
+    for (int32_t first = 0; first < texels; first += kPacketSize) {
+      const int run = int(std::min<int32_t>(kPacketSize, texels - first));
+      for (int t = 0; t < run; ++t) {
+        const int32_t i = rows.firstRow + (first + t) / width, j = (first + t) % width;
+        starts[t] = normal + s.worldOrigin + float(j) * s.stepU + float(i) * s.stepV;
+      }
+      for (int r = 0; r < count; ++r) {
+        for (int t = 0; t < run; ++t) ends[t] = starts[t] + kBounceReach * bounce.directions[r];
+        scene->TraceFirstHits(std::span(starts).first(run), std::span(ends).first(run),
+                              std::span(packet).first(run));
+        for (int t = 0; t < run; ++t) hits[t][r] = packet[t];
+      }
+      rays += uint32_t(run * count);
+      for (int t = 0; t < run; ++t) {
+        // Summed in ray order, as one ray at a time would sum them.
         Vec3 colour;
         float weight = 0;
-        for (int k = 0; k < kBounceRays; ++k) {
-          float cosTheta = cosines[k];
-          if (!(cosTheta > 0)) continue;
-          ++rays;
+        for (int r = 0; r < count; ++r) {
+          float cosTheta = bounce.cosines[r];
           weight += cosTheta;
-          RayHit hit = scene->TraceFirstHit(p, p + kBounceReach * directions[k]);
+          const RayHit& hit = hits[t][r];
           if (!(hit.fraction < 1)) continue;
           if (hit.surface->isSky)
             colour += cosTheta * Vec3{0.5f, 0.5f, 0.5f};
@@ -107,6 +122,7 @@ void LightmapBaker::TraceIndirectRows(int32_t piece) {
             colour += cosTheta * (HitTexel(atlas, hit) * (1.0f - hit.fraction));
         }
         Vec3 result = colour / weight;
+        const int32_t i = rows.firstRow + (first + t) / width, j = (first + t) % width;
         size_t at =
             pageOffset + (size_t(s.atlasY + i) * size_t(pageWidth) + size_t(s.atlasX + j)) * 3;
         indirect[at] = FloatToHalf(result.x);

@@ -14,7 +14,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <new>
 
 #include "lightmap/collision_mesh.h"
 #include "lightmap/wide_search.h"
@@ -43,17 +43,24 @@ using Int8 = int32_t __attribute__((vector_size(32)));
   return Lanes(low) | Lanes(high) << 4;
 }
 
+// Storage for a lane's search, made only for lanes the walk searches (and
+// never cleared: the state is large, and most of it is filled on demand).
+union StateSlot {
+  StateSlot() {}
+  FirstHitState state;
+};
+
 // The slab rays of a packet, lane by lane.
 struct PacketRays {
   Float8 nearOrigin[3], farOrigin[3], inverse[3];
   Int8 backward[3];  // all bits set where the lane's ray runs backward on the axis
 };
 
-PacketRays GatherRays(const std::optional<FirstHitState>* states, int lanes) {
+PacketRays GatherRays(const StateSlot* states, int lanes) {
   PacketRays rays;
   for (int lane = 0; lane < kPacketSize; ++lane) {
     // Lanes without a segment repeat a live one; their answers are ignored.
-    const SlabRay& ray = states[(lanes >> lane & 1) ? lane : std::countr_zero(unsigned(lanes))]->ray;
+    const SlabRay& ray = states[(lanes >> lane & 1) ? lane : std::countr_zero(unsigned(lanes))].state.ray;
     for (int axis = 0; axis < 3; ++axis) {
       rays.nearOrigin[axis][lane] = ray.nearOrigin[axis][0];
       rays.farOrigin[axis][lane] = ray.farOrigin[axis][0];
@@ -83,13 +90,6 @@ PacketRays GatherRays(const std::optional<FirstHitState>* states, int lanes) {
   return Lanes8(enter <= leave);
 }
 
-// The least entry fraction among `lanes`.
-[[gnu::always_inline]] inline float NearestEntry(Float8 enter, int lanes) {
-  float nearest = INFINITY;
-  for (; lanes; lanes &= lanes - 1) nearest = std::min(nearest, enter[std::countr_zero(unsigned(lanes))]);
-  return nearest;
-}
-
 // A child reference (as in WideNode), the lanes that still need it and
 // their spans of its box.
 struct PacketPending {
@@ -101,50 +101,54 @@ struct PacketPending {
 // Children are searched nearest first (by their nearest lane), so that near
 // hits shorten the lanes' limits before what lies beyond is tested.
 [[gnu::always_inline]] inline void WalkPacketBody(const CollisionMesh& mesh,
-                                                  std::optional<FirstHitState>* states,
+                                                  StateSlot* states,
                                                   int lanes) {
   const WideTree& wide = mesh.wide;
   const PacketRays rays = GatherRays(states, lanes);
-  alignas(32) float limits[kPacketSize];
-  for (int lane = 0; lane < kPacketSize; ++lane) limits[lane] = 1 + kSlack;
+  // Kept in a register: a vector load of lanes just stored one by one
+  // would stall on every block.
+  Float8 limit = Splat8(1 + kSlack);
+  const Int8 laneIndex{0, 1, 2, 3, 4, 5, 6, 7};
   PacketPending stack[kStackSize];
   int top = 0;
   PacketPending current{Splat8(-kSlack), Splat8(1 + kSlack), wide.root, lanes};
   for (;;) {
-    Float8 limit;
-    std::memcpy(&limit, limits, sizeof limit);
     const int live = current.lanes & Lanes8(current.enter <= limit);
     if (live != 0) {
       if (current.child < 0) {
         for (int todo = live; todo; todo &= todo - 1) {
           const int lane = std::countr_zero(unsigned(todo));
-          FirstHitState& state = *states[lane];
+          FirstHitState& state = states[lane].state;
           state.Consider(~current.child, current.enter[lane], current.leave[lane]);
-          limits[lane] = state.Limit();
+          limit = laneIndex == lane ? Splat8(state.Limit()) : limit;
         }
       } else {
         const WideNode& node = wide.nodes[size_t(current.child)];
-        PacketPending children[4];
+        // The entered children go straight onto the stack; then the nearest
+        // is taken off again.
+        const int base = top;
         float nearest[4];
-        int count = 0;
         for (int slots = node.blockMask | node.nodeMask; slots; slots &= slots - 1) {
           const int slot = std::countr_zero(unsigned(slots));
-          PacketPending& child = children[count];
+          PacketPending& child = stack[top];
           child.lanes = EnteredBy(node, slot, rays, limit, child.enter, child.leave) & live;
           if (child.lanes == 0) continue;
           child.child = node.child[slot];
-          const float key = NearestEntry(child.enter, child.lanes);
-          int at = count++;
-          while (at > 0 && nearest[at - 1] > key) {
-            nearest[at] = nearest[at - 1];
-            std::swap(children[at], children[at - 1]);
-            --at;
-          }
-          nearest[at] = key;
+          // Ordered by the entry of the child's first lane: cheaper than the
+          // nearest, and as good an order.
+          nearest[top - base] = child.enter[std::countr_zero(unsigned(child.lanes))];
+          ++top;
         }
+        const int count = top - base;
         if (count != 0) {
-          for (int i = count - 1; i > 0; --i) stack[top++] = children[i];
-          current = children[0];
+          // Farthest deepest: the stack's top is the nearest child.
+          for (int i = 1; i < count; ++i) {
+            for (int at = i; at > 0 && nearest[at - 1] < nearest[at]; --at) {
+              std::swap(nearest[at - 1], nearest[at]);
+              std::swap(stack[base + at - 1], stack[base + at]);
+            }
+          }
+          current = stack[--top];
           continue;
         }
       }
@@ -155,12 +159,12 @@ struct PacketPending {
 }
 
 __attribute__((target("avx2"))) void WalkPacketWide(const CollisionMesh& mesh,
-                                                    std::optional<FirstHitState>* states,
+                                                    StateSlot* states,
                                                     int lanes) {
   WalkPacketBody(mesh, states, lanes);
 }
 
-void WalkPacketPlain(const CollisionMesh& mesh, std::optional<FirstHitState>* states, int lanes) {
+void WalkPacketPlain(const CollisionMesh& mesh, StateSlot* states, int lanes) {
   WalkPacketBody(mesh, states, lanes);
 }
 
@@ -193,7 +197,7 @@ void CollisionMesh::FirstHits(std::span<const Vec3> starts, std::span<const Vec3
   const bool walkable = root >= 0 && wide.usable && wide.root >= 0;
   for (size_t first = 0; first < hits.size(); first += kPacketSize) {
     const size_t count = std::min(hits.size() - first, size_t(kPacketSize));
-    std::optional<FirstHitState> states[kPacketSize];
+    StateSlot states[kPacketSize];
     int lanes = 0;
     for (size_t lane = 0; lane < count; ++lane) {
       const Vec3 a = starts[first + lane], b = ends[first + lane];
@@ -202,7 +206,7 @@ void CollisionMesh::FirstHits(std::span<const Vec3> starts, std::span<const Vec3
       const float chunk = ChunkLength(len);
       const float extent = Extent(wide, a, b);
       if (walkable && WideSearchable(wide, extent, len, chunk)) {
-        states[lane].emplace(*this, a, d, len, chunk, extent);
+        new (&states[lane].state) FirstHitState(*this, a, d, len, chunk, extent);
         lanes |= 1 << lane;
       } else {
         hits[first + lane] = FirstHit(a, b);
@@ -212,7 +216,7 @@ void CollisionMesh::FirstHits(std::span<const Vec3> starts, std::span<const Vec3
     (wideTest ? WalkPacketWide : WalkPacketPlain)(*this, states, lanes);
     for (int todo = lanes; todo; todo &= todo - 1) {
       const int lane = std::countr_zero(unsigned(todo));
-      hits[first + size_t(lane)] = states[lane]->Result();
+      hits[first + size_t(lane)] = states[lane].state.Result();
     }
   }
 }
