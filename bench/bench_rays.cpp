@@ -9,10 +9,11 @@
 //
 //   bench_rays [FREEDOOM2_WAD] [SEGMENTS_PER_SCENE]
 //
-// The bounce segments are also traced as the indirect pass traces them, a
-// texel's rays together through TraceFirstHits, side by side with Embree's
-// single rays and its packets of eight (rtcIntersect8), on the same segments
-// in the same groups; their answers count in the agreement too.
+// The bounce segments are also traced as the indirect pass traces them, in
+// packets of one ray of eight neighbouring texels, through TraceFirstHits,
+// side by side with Embree's single rays and its packets of eight
+// (rtcIntersect8) on the same segments in the same packets; the packets'
+// answers count in the agreement too.
 //
 // Prints figures, the last line "anyhit_vs_embree=R1 firsthit_vs_embree=R2
 // packet_vs_embree1=R3 packet_vs_embree8=R4 agreement=P" (speed ratios: above
@@ -217,33 +218,31 @@ struct Totals {
   double single = 0, packet = 0, embreeSingle = 0, embreePacket = 0;
 };
 
-// The bounce segments, each texel's run of them (they share a start) cut
-// into groups of at most kPacketSize, as the indirect pass traces them.
+// The bounce segments in the indirect pass's packets: one ray of up to
+// eight neighbouring texels each.
 struct BounceGroups {
   std::vector<BakeSegment> segments;
   std::vector<Vec3> starts, ends;
-  std::vector<size_t> firsts;  // where each texel's run starts, and the end
+  std::vector<size_t> firsts;  // where each packet starts, and the end
 };
 
-BounceGroups GroupBounces(const std::vector<BakeSegment>& all) {
+BounceGroups GroupBounces(SceneMesh& scene, size_t target) {
+  test::BouncePackets packets = test::BakeBouncePackets(scene, target);
   BounceGroups groups;
-  for (const BakeSegment& s : all) {
-    if (s.sun) continue;
-    if (groups.segments.empty() || !(groups.segments.back().a == s.a))
-      groups.firsts.push_back(groups.segments.size());
-    groups.segments.push_back(s);
+  groups.segments = std::move(packets.segments);
+  groups.firsts = std::move(packets.packets);
+  for (const BakeSegment& s : groups.segments) {
     groups.starts.push_back(s.a);
     groups.ends.push_back(s.b);
   }
-  groups.firsts.push_back(groups.segments.size());
   return groups;
 }
 
 // Packets against single rays on the bounce segments; returns how many
 // packet answers are the reference's.
-size_t RunPackets(const SceneMesh& scene, const test::ReferenceCollisionMesh& reference,
-                  const std::vector<BakeSegment>& all, Totals& totals) {
-  const BounceGroups groups = GroupBounces(all);
+size_t RunPackets(SceneMesh& scene, const test::ReferenceCollisionMesh& reference,
+                  size_t target, Totals& totals) {
+  const BounceGroups groups = GroupBounces(scene, target);
   const size_t n = groups.segments.size();
   std::vector<RayHit> hits(n);
   auto tracePackets = [&] {
@@ -298,7 +297,7 @@ size_t RunPackets(const SceneMesh& scene, const test::ReferenceCollisionMesh& re
                             }));
 #endif
   }
-  std::printf("  bounces  segments=%zu texels=%zu single=%.2f Mrays/s packets=%.2f Mrays/s "
+  std::printf("  bounces  segments=%zu packets=%zu single=%.2f Mrays/s packets=%.2f Mrays/s "
               "box_test=%s\n",
               n, groups.firsts.size() - 1, Mrays(n, single), Mrays(n, packet),
               WideBoxTestAvailable() && !(std::getenv("BRENNIC_WIDE_BOXES") &&
@@ -391,7 +390,7 @@ void RunScene(LoadedScene& loaded, size_t target, Totals& totals) {
   totals.embreeFirstHit += embreeFirstHit;
 #endif
   std::printf("  agreement=%.4f%% (%zu of %zu) sink=%zu\n", 100.0 * agree / n, agree, n, sink % 10);
-  const size_t packetAgree = RunPackets(scene, reference, segments, totals);
+  const size_t packetAgree = RunPackets(scene, reference, target, totals);
   std::fflush(stdout);
   totals.segments += n;
   totals.agree += agree;

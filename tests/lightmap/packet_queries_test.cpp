@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -175,9 +176,9 @@ TEST(PacketQueries, SameAnswersWhenNeighboursHaveFinished) {
   EXPECT_GT(hits, int(packets.starts.size()) * 5 / 8);
 }
 
-// The indirect pass's rays over freedoom2 MAP01, a texel's rays together as
-// the pass traces them, through the scene's query: surfaces and corner
-// slots too.
+// The indirect pass's rays over freedoom2 MAP01, in the pass's packets (one
+// ray of eight neighbouring texels), through the scene's query: surfaces and
+// corner slots too.
 TEST(PacketQueries, SameAnswersOnTheBouncesOverFreedoomMap01) {
   WadReader reader(FreedoomWad("freedoom2.wad"));
   int marker = -1;
@@ -187,15 +188,20 @@ TEST(PacketQueries, SameAnswersOnTheBouncesOverFreedoomMap01) {
   LitMap lit = LightArchiveMap(reader, marker);
   LitScene built = BuildScene(lit.map);
   const SceneMesh& scene = *built.scene;
+  const BouncePackets packets = BakeBouncePackets(*built.scene, 150000);
   std::vector<Vec3> starts, ends;
-  for (const BakeSegment& s : BakeSegments(*built.scene, 150000)) {
-    if (s.sun) continue;
+  for (const BakeSegment& s : packets.segments) {
     starts.push_back(s.a);
     ends.push_back(s.b);
   }
   for (BoxTest test : BoxTests()) {
     std::vector<RayHit> together(starts.size());
-    scene.TraceFirstHits(starts, ends, together, test);
+    for (size_t p = 0; p + 1 < packets.packets.size(); ++p) {
+      const size_t first = packets.packets[p], count = packets.packets[p + 1] - first;
+      scene.TraceFirstHits(std::span(starts).subspan(first, count),
+                           std::span(ends).subspan(first, count),
+                           std::span(together).subspan(first, count), test);
+    }
     int failures = 0, hits = 0;
     for (size_t i = 0; i < starts.size(); ++i) {
       const RayHit alone = scene.TraceFirstHit(starts[i], ends[i]);

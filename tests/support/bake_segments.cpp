@@ -60,4 +60,39 @@ std::vector<BakeSegment> BakeSegments(SceneMesh& scene, size_t target) {
   return segments;
 }
 
+BouncePackets BakeBouncePackets(SceneMesh& scene, size_t target) {
+  std::vector<SurfaceRays> rays;
+  size_t total = 0;
+  for (const auto& s : scene.surfaces) {
+    LayoutSurface(*s, 8, 1024, 1024);
+    rays.push_back(RaysOf(*s));
+    total += size_t(s->texelWidth) * size_t(s->texelHeight) * size_t(rays.back().bounceCount);
+  }
+  const size_t stride = target > 0 ? std::max<size_t>(1, (total + target - 1) / target) : 1;
+  BouncePackets result;
+  size_t run = 0;
+  for (size_t n = 0; n < scene.surfaces.size(); ++n) {
+    const Surface& s = *scene.surfaces[n];
+    const Vec3 normal = s.Normal();
+    const int32_t texels = s.texelWidth * s.texelHeight;
+    for (int32_t first = 0; first < texels; first += kPacketSize) {
+      if (run++ % stride != 0) continue;
+      const int32_t count = std::min<int32_t>(kPacketSize, texels - first);
+      Vec3 starts[kPacketSize];
+      for (int32_t t = 0; t < count; ++t) {
+        const int32_t i = (first + t) / s.texelWidth, j = (first + t) % s.texelWidth;
+        starts[t] = normal + s.worldOrigin + float(j) * s.stepU + float(i) * s.stepV;
+      }
+      for (int k = 0; k < rays[n].bounceCount; ++k) {
+        result.packets.push_back(result.segments.size());
+        for (int32_t t = 0; t < count; ++t)
+          result.segments.push_back(
+              {starts[t], starts[t] + kBounceReach * rays[n].directions[k], false});
+      }
+    }
+  }
+  result.packets.push_back(result.segments.size());
+  return result;
+}
+
 } // namespace brennic::test

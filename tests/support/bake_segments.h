@@ -24,4 +24,15 @@ struct BakeSegment {
 // many segments.
 std::vector<BakeSegment> BakeSegments(SceneMesh& scene, size_t target);
 
+// The bounce segments as the indirect pass traces them: each surface's
+// texels in row order, in runs of up to kPacketSize, and every run's
+// segments ray by ray, one segment per texel of the run (`packets` holds
+// where each packet starts, and the end). Every `stride`-th run is taken,
+// the stride chosen to give about `target` segments.
+struct BouncePackets {
+  std::vector<BakeSegment> segments;
+  std::vector<size_t> packets;
+};
+BouncePackets BakeBouncePackets(SceneMesh& scene, size_t target);
+
 } // namespace brennic::test
