@@ -111,50 +111,66 @@ struct PacketPending {
   const Int8 laneIndex{0, 1, 2, 3, 4, 5, 6, 7};
   PacketPending stack[kStackSize];
   int top = 0;
-  PacketPending current{Splat8(-kSlack), Splat8(1 + kSlack), wide.root, lanes};
+  // The entry being searched, field by field: copied as a whole, the two
+  // vectors would go through memory in pieces.
+  Float8 enter = Splat8(-kSlack), leave = Splat8(1 + kSlack);
+  int32_t child = wide.root;
+  int pending = lanes;
   for (;;) {
-    const int live = current.lanes & Lanes8(current.enter <= limit);
+    const int live = pending & Lanes8(enter <= limit);
     if (live != 0) {
-      if (current.child < 0) {
+      if (child < 0) {
         for (int todo = live; todo; todo &= todo - 1) {
           const int lane = std::countr_zero(unsigned(todo));
           FirstHitState& state = states[lane].state;
-          state.Consider(~current.child, current.enter[lane], current.leave[lane]);
+          state.Consider(~child, enter[lane], leave[lane]);
           limit = laneIndex == lane ? Splat8(state.Limit()) : limit;
         }
       } else {
-        const WideNode& node = wide.nodes[size_t(current.child)];
-        // The entered children go straight onto the stack; then the nearest
-        // is taken off again.
-        const int base = top;
+        const WideNode& node = wide.nodes[size_t(child)];
+        Float8 enters[4], leaves[4];
+        int entered[4], order[4];
         float nearest[4];
+        int count = 0;
         for (int slots = node.blockMask | node.nodeMask; slots; slots &= slots - 1) {
           const int slot = std::countr_zero(unsigned(slots));
-          PacketPending& child = stack[top];
-          child.lanes = EnteredBy(node, slot, rays, limit, child.enter, child.leave) & live;
-          if (child.lanes == 0) continue;
-          child.child = node.child[slot];
+          entered[slot] = EnteredBy(node, slot, rays, limit, enters[slot], leaves[slot]) & live;
+          if (entered[slot] == 0) continue;
           // Ordered by the entry of the child's first lane: cheaper than the
           // nearest, and as good an order.
-          nearest[top - base] = child.enter[std::countr_zero(unsigned(child.lanes))];
-          ++top;
-        }
-        const int count = top - base;
-        if (count != 0) {
-          // Farthest deepest: the stack's top is the nearest child.
-          for (int i = 1; i < count; ++i) {
-            for (int at = i; at > 0 && nearest[at - 1] < nearest[at]; --at) {
-              std::swap(nearest[at - 1], nearest[at]);
-              std::swap(stack[base + at - 1], stack[base + at]);
-            }
+          const float key = enters[slot][std::countr_zero(unsigned(entered[slot]))];
+          int at = count++;
+          for (; at > 0 && nearest[at - 1] > key; --at) {
+            nearest[at] = nearest[at - 1];
+            order[at] = order[at - 1];
           }
-          current = stack[--top];
+          nearest[at] = key;
+          order[at] = slot;
+        }
+        if (count != 0) {
+          for (int i = count - 1; i > 0; --i) {
+            const int slot = order[i];
+            stack[top].enter = enters[slot];
+            stack[top].leave = leaves[slot];
+            stack[top].child = node.child[slot];
+            stack[top].lanes = entered[slot];
+            ++top;
+          }
+          const int slot = order[0];
+          enter = enters[slot];
+          leave = leaves[slot];
+          child = node.child[slot];
+          pending = entered[slot];
           continue;
         }
       }
     }
     if (top == 0) return;
-    current = stack[--top];
+    --top;
+    enter = stack[top].enter;
+    leave = stack[top].leave;
+    child = stack[top].child;
+    pending = stack[top].lanes;
   }
 }
 
