@@ -178,7 +178,7 @@ TriangleHit CollisionMesh::FirstHit(Vec3 a, Vec3 b) const {
   const float len = FastLength(d);
   const float chunk = ChunkLength(len);
   const float extent = Extent(wide, a, b);
-  if (WideSearchable(wide, extent, len, chunk)) {
+  if (WideSearchable(wide, extent, len)) {
     FirstHitState state(*this, a, d, len, chunk, extent);
     if (wide.root < 0) {
       state.Consider(~wide.root, -kSlack, 1 + kSlack);

@@ -92,8 +92,7 @@ void LightmapBaker::TraceIndirectRows(int32_t piece) {
     // rays of one texel, spread over a hemisphere, do not.
     const int32_t width = s.texelWidth, texels = rows.rowCount * width;
     std::array<Vec3, kPacketSize> starts, ends;
-    std::array<RayHit, kPacketSize> packet;
-    std::array<std::array<RayHit, kBounceRays>, kPacketSize> hits;
+    std::array<std::array<RayHit, kPacketSize>, kBounceRays> hits;  // by ray, then texel
     for (int32_t first = 0; first < texels; first += kPacketSize) {
       const int run = int(std::min<int32_t>(kPacketSize, texels - first));
       for (int t = 0; t < run; ++t) {
@@ -103,8 +102,7 @@ void LightmapBaker::TraceIndirectRows(int32_t piece) {
       for (int r = 0; r < count; ++r) {
         for (int t = 0; t < run; ++t) ends[t] = starts[t] + kBounceReach * bounce.directions[r];
         scene->TraceFirstHits(std::span(starts).first(run), std::span(ends).first(run),
-                              std::span(packet).first(run));
-        for (int t = 0; t < run; ++t) hits[t][r] = packet[t];
+                              std::span(hits[r]).first(run));
       }
       rays += uint32_t(run * count);
       for (int t = 0; t < run; ++t) {
@@ -114,7 +112,7 @@ void LightmapBaker::TraceIndirectRows(int32_t piece) {
         for (int r = 0; r < count; ++r) {
           float cosTheta = bounce.cosines[r];
           weight += cosTheta;
-          const RayHit& hit = hits[t][r];
+          const RayHit& hit = hits[r][t];
           if (!(hit.fraction < 1)) continue;
           if (hit.surface->isSky)
             colour += cosTheta * Vec3{0.5f, 0.5f, 0.5f};

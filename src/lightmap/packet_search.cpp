@@ -221,7 +221,7 @@ void CollisionMesh::FirstHits(std::span<const Vec3> starts, std::span<const Vec3
       const float len = FastLength(d);
       const float chunk = ChunkLength(len);
       const float extent = Extent(wide, a, b);
-      if (walkable && WideSearchable(wide, extent, len, chunk)) {
+      if (walkable && WideSearchable(wide, extent, len)) {
         new (&states[lane].state) FirstHitState(*this, a, d, len, chunk, extent);
         lanes |= 1 << lane;
       } else {

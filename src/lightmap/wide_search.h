@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -399,9 +400,11 @@ class FirstHitState {
 // The chunk length of a segment of length len, and whether the wide tree
 // can search it; otherwise the plain walk answers.
 inline float ChunkLength(float len) { return std::max(len / kMaxChunks, kMinChunkLength); }
-inline bool WideSearchable(const WideTree& wide, float extent, float len, float chunk) {
-  // A finite segment has at most 22 chunks: chunk is at least len / 20.
-  return Searchable(wide, extent) && len / chunk <= 24;
+inline bool WideSearchable(const WideTree& wide, float extent, float len) {
+  // A finite segment has at most 22 chunks: chunk is at least len / 20, so
+  // len / chunk is at most 20 and a rounding. An infinite or undefined
+  // length is left to the plain walk.
+  return Searchable(wide, extent) && len <= FLT_MAX;
 }
 
 }  // namespace brennic::wide_search
