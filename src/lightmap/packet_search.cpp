@@ -36,7 +36,7 @@ using Int8 = int32_t __attribute__((vector_size(32)));
 }
 
 // Bit i for every lane i that is set.
-[[gnu::always_inline]] inline int Lanes8(Int8 condition) {
+[[gnu::always_inline]] inline int Lanes8(const Int8& condition) {
   Float4 low, high;
   std::memcpy(&low, &condition, sizeof low);
   std::memcpy(&high, reinterpret_cast<const char*>(&condition) + sizeof low, sizeof high);
@@ -74,7 +74,7 @@ PacketRays GatherRays(const StateSlot* states, int lanes) {
 // Child `slot`'s box against every lane: EnteredChildren's fractions for
 // that box, lane by lane, and the lanes whose segment enters it.
 [[gnu::always_inline]] inline int EnteredBy(const WideNode& node, int slot, const PacketRays& rays,
-                                            Float8 limit, Float8& enter, Float8& leave) {
+                                            const Float8& limit, Float8& enter, Float8& leave) {
   enter = Splat8(-kSlack);
   leave = limit;
   for (int axis = 0; axis < 3; ++axis) {
