@@ -142,9 +142,9 @@ TEST(PacketQueries, SameAnswersOnSegmentsThatGrazeEdges) {
   ExpectSameAsSingle(mesh, packets);
 }
 
-// One room 1024 long: in each packet most lanes end on the wall in front of
-// the start within a unit, one runs the room's length, and some lanes never
-// walk at all (zero length, beyond the wide tree's reach).
+// One room 1024 long: in each packet most lanes, bounce-long, hit the wall
+// behind the start in their first chunk, one runs the room's length, and
+// some lanes never walk at all (zero length, beyond the wide tree's reach).
 TEST(PacketQueries, SameAnswersWhenNeighboursHaveFinished) {
   Soup soup;
   const float x1 = 1024, y1 = 64, z1 = 64;
@@ -164,7 +164,9 @@ TEST(PacketQueries, SameAnswersWhenNeighboursHaveFinished) {
     const Vec3 start{random.Uniform(1, 8), random.Uniform(8, 56), random.Uniform(16, 48)};
     const int longLane = random.Int(0, kPacketSize - 1);
     for (int i = 0; i < kPacketSize; ++i) {
-      Vec3 end = start + Vec3{-random.Uniform(1, 2), random.Uniform(-1, 1), random.Uniform(-1, 1)} * 10.0f;
+      Vec3 end = start + FastNormalize(Vec3{-random.Uniform(1, 2), random.Uniform(-1, 1),
+                                            random.Uniform(-1, 1)}) *
+                             kBounceReach;
       if (i == longLane) end = {x1 + 10, random.Uniform(1, 63), random.Uniform(1, 63)};
       if (i == (longLane + 3) % kPacketSize) end = start;
       if (i == (longLane + 5) % kPacketSize) end = start + Vec3{1, 0.25f, 0} * 3e9f;
