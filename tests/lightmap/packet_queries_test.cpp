@@ -17,8 +17,6 @@
 #include "support/bake_segments.h"
 #include "support/lit_map.h"
 #include "support/random_soup.h"
-#include "support/run_program.h"
-#include "wad/wad_reader.h"
 
 namespace brennic::test {
 namespace {
@@ -182,12 +180,7 @@ TEST(PacketQueries, SameAnswersWhenNeighboursHaveFinished) {
 // ray of eight neighbouring texels), through the scene's query: surfaces and
 // corner slots too.
 TEST(PacketQueries, SameAnswersOnTheBouncesOverFreedoomMap01) {
-  WadReader reader(FreedoomWad("freedoom2.wad"));
-  int marker = -1;
-  for (int i = 0; i < reader.LumpCount() && marker < 0; ++i)
-    if (reader.StartsMap(i) && reader.EntryName(i) == "MAP01") marker = i;
-  ASSERT_GE(marker, 0);
-  LitMap lit = LightArchiveMap(reader, marker);
+  LitMap lit = LightFreedoomMap("freedoom2.wad", "MAP01");
   LitScene built = BuildScene(lit.map);
   const SceneMesh& scene = *built.scene;
   const BouncePackets packets = BakeBouncePackets(*built.scene, 150000);

@@ -19,8 +19,6 @@
 #include "support/lit_map.h"
 #include "support/random_soup.h"
 #include "support/reference_collision.h"
-#include "support/run_program.h"
-#include "wad/wad_reader.h"
 
 namespace brennic::test {
 namespace {
@@ -186,12 +184,7 @@ TEST(RayQueries, SameAnswersWhereThePlainWalkAnswers) {
 // The bake's own sun and bounce segments over a real map's scene, through
 // the scene's queries: the hit surface and corner slots too.
 TEST(RayQueries, SameAnswersOnTheBakesSegmentsOverFreedoomMap01) {
-  WadReader reader(FreedoomWad("freedoom2.wad"));
-  int marker = -1;
-  for (int i = 0; i < reader.LumpCount() && marker < 0; ++i)
-    if (reader.StartsMap(i) && reader.EntryName(i) == "MAP01") marker = i;
-  ASSERT_GE(marker, 0);
-  LitMap lit = LightArchiveMap(reader, marker);
+  LitMap lit = LightFreedoomMap("freedoom2.wad", "MAP01");
   LitScene built = BuildScene(lit.map);
   SceneMesh& scene = *built.scene;
   ASSERT_TRUE(scene.collision->wide.usable);

@@ -92,6 +92,14 @@ LitMap LightArchiveMap(WadReader& reader, int marker, Settings settings) {
   return LightProcessorMap(reader, marker, settings);
 }
 
+LitMap LightFreedoomMap(const std::string& wadName, const std::string& mapName) {
+  WadReader reader(FreedoomWad(wadName));
+  for (int i = 0; i < reader.LumpCount(); ++i)
+    if (reader.StartsMap(i) && reader.EntryName(i) == mapName) return LightArchiveMap(reader, i);
+  ADD_FAILURE() << "no " << mapName << " in " << wadName;
+  return {};
+}
+
 LitMap LightMapData(MapData map, Settings settings) {
   LitMap lit{std::move(map), {}, {}};
   OutputCapture capture;
