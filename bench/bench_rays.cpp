@@ -223,7 +223,7 @@ struct Totals {
 struct BounceGroups {
   std::vector<BakeSegment> segments;
   std::vector<Vec3> starts, ends;
-  std::vector<size_t> firsts;  // where each packet starts, and the end
+  std::vector<size_t> firsts; // where each packet starts, and the end
 };
 
 BounceGroups GroupBounces(SceneMesh& scene, size_t target) {
@@ -240,8 +240,8 @@ BounceGroups GroupBounces(SceneMesh& scene, size_t target) {
 
 // Packets against single rays on the bounce segments; returns how many
 // packet answers are the reference's.
-size_t RunPackets(SceneMesh& scene, const test::ReferenceCollisionMesh& reference,
-                  size_t target, Totals& totals) {
+size_t RunPackets(SceneMesh& scene, const test::ReferenceCollisionMesh& reference, size_t target,
+                  Totals& totals) {
   const BounceGroups groups = GroupBounces(scene, target);
   const size_t n = groups.segments.size();
   std::vector<RayHit> hits(n);
@@ -287,14 +287,15 @@ size_t RunPackets(SceneMesh& scene, const test::ReferenceCollisionMesh& referenc
                               for (const BakeSegment& s : groups.segments)
                                 sink += embree.Intersect(s);
                             }));
-    embreePacket = std::min(embreePacket, Seconds([&] {
-                              for (size_t g = 0; g + 1 < groups.firsts.size(); ++g) {
-                                const size_t end = groups.firsts[g + 1];
-                                for (size_t first = groups.firsts[g]; first < end; first += 8)
-                                  sink += std::popcount(embree.Intersect8(
-                                      &groups.segments[first], int(std::min<size_t>(8, end - first))));
-                              }
-                            }));
+    embreePacket =
+        std::min(embreePacket, Seconds([&] {
+                   for (size_t g = 0; g + 1 < groups.firsts.size(); ++g) {
+                     const size_t end = groups.firsts[g + 1];
+                     for (size_t first = groups.firsts[g]; first < end; first += 8)
+                       sink += std::popcount(embree.Intersect8(
+                           &groups.segments[first], int(std::min<size_t>(8, end - first))));
+                   }
+                 }));
 #endif
   }
   std::printf("  bounces  segments=%zu packets=%zu single=%.2f Mrays/s packets=%.2f Mrays/s "

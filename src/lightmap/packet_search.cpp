@@ -10,14 +10,14 @@
 // operations as the four-box test of one segment, so the two walks see the
 // same entry and exit fractions. It is compiled twice: for AVX2, chosen at
 // run time where the processor has it, and for the baseline processor.
+#include "lightmap/collision_mesh.h"
+#include "lightmap/wide_search.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include "lightmap/collision_mesh.h"
-#include "lightmap/wide_search.h"
 
 namespace brennic {
 namespace {
@@ -53,14 +53,15 @@ union StateSlot {
 // The slab rays of a packet, lane by lane.
 struct PacketRays {
   Float8 nearOrigin[3], farOrigin[3], inverse[3];
-  Int8 backward[3];  // all bits set where the lane's ray runs backward on the axis
+  Int8 backward[3]; // all bits set where the lane's ray runs backward on the axis
 };
 
 PacketRays GatherRays(const StateSlot* states, int lanes) {
   PacketRays rays;
   for (int lane = 0; lane < kPacketSize; ++lane) {
     // Lanes without a segment repeat a live one; their answers are ignored.
-    const SlabRay& ray = states[(lanes >> lane & 1) ? lane : std::countr_zero(unsigned(lanes))].state.ray;
+    const SlabRay& ray =
+        states[(lanes >> lane & 1) ? lane : std::countr_zero(unsigned(lanes))].state.ray;
     for (int axis = 0; axis < 3; ++axis) {
       rays.nearOrigin[axis][lane] = ray.nearOrigin[axis][0];
       rays.farOrigin[axis][lane] = ray.farOrigin[axis][0];
@@ -98,10 +99,9 @@ struct PacketPending {
   int lanes;
 };
 
-// Children are searched nearest first (by their nearest lane), so that near
+// Children are searched nearest first (by their first lane's entry), so that near
 // hits shorten the lanes' limits before what lies beyond is tested.
-[[gnu::always_inline]] inline void WalkPacketBody(const CollisionMesh& mesh,
-                                                  StateSlot* states,
+[[gnu::always_inline]] inline void WalkPacketBody(const CollisionMesh& mesh, StateSlot* states,
                                                   int lanes) {
   const WideTree& wide = mesh.wide;
   const PacketRays rays = GatherRays(states, lanes);
@@ -174,8 +174,7 @@ struct PacketPending {
   }
 }
 
-__attribute__((target("avx2"))) void WalkPacketWide(const CollisionMesh& mesh,
-                                                    StateSlot* states,
+__attribute__((target("avx2"))) void WalkPacketWide(const CollisionMesh& mesh, StateSlot* states,
                                                     int lanes) {
   WalkPacketBody(mesh, states, lanes);
 }
@@ -186,12 +185,12 @@ void WalkPacketPlain(const CollisionMesh& mesh, StateSlot* states, int lanes) {
 
 bool UseWideBoxTest(BoxTest test) {
   switch (test) {
-    case BoxTest::Plain:
-      return false;
-    case BoxTest::Wide:
-      return true;
-    case BoxTest::Chosen:
-      break;
+  case BoxTest::Plain:
+    return false;
+  case BoxTest::Wide:
+    return true;
+  case BoxTest::Chosen:
+    break;
   }
   // BRENNIC_WIDE_BOXES=0 forces the baseline test, so that both can be run
   // on one machine; the answers are the same either way.
@@ -203,7 +202,7 @@ bool UseWideBoxTest(BoxTest test) {
   return chosen;
 }
 
-}  // namespace
+} // namespace
 
 bool WideBoxTestAvailable() { return __builtin_cpu_supports("avx2"); }
 
@@ -237,4 +236,4 @@ void CollisionMesh::FirstHits(std::span<const Vec3> starts, std::span<const Vec3
   }
 }
 
-}  // namespace brennic
+} // namespace brennic

@@ -144,7 +144,7 @@ struct SlabRay {
       inverse[axis] = Splat(1.0f / component);
     }
   }
-  int nearBound[3], farBound[3];  // rows of WideNode::bounds
+  int nearBound[3], farBound[3]; // rows of WideNode::bounds
   Float4 nearOrigin[3], farOrigin[3], inverse[3];
 };
 
@@ -243,17 +243,17 @@ inline BlockHits HitBlock(const TriangleBlock& block, const SplatSegment& segmen
   const Float4 t = (e2[0] * qx + e2[1] * qy + e2[2] * qz) * inv;
   const Float4 epsilon = Splat(kTriangleEpsilon), one = Splat(1.0f), zero = Splat(0.0f);
   const Int4 parallel = (det > -epsilon) & (det < epsilon);
-  const Int4 rejected = parallel | (b < zero) | (b > one) | (c < zero) | (b + c > one) |
-                        (t <= epsilon);
+  const Int4 rejected =
+      parallel | (b < zero) | (b > one) | (c < zero) | (b + c > one) | (t <= epsilon);
   const Int4 hit = ~rejected & (t < one);
   return {Lanes(Float4(hit)), t, b, c};
 }
 
 // One chunk of a segment as the plain walk searches it.
 struct Chunk {
-  float f, e;  // its start and end as fractions of the whole segment
+  float f, e; // its start and end as fractions of the whole segment
   TraceSegment segment;
-  SplatSegment splat;  // of segment.start and segment.end - segment.start
+  SplatSegment splat; // of segment.start and segment.end - segment.start
 };
 
 // Storage for a chunk that is filled only when the chunk is first needed.
@@ -266,7 +266,7 @@ union ChunkSlot {
 // first asked for: most searches end in the first few, and most chunks
 // need only their span.
 class ChunkList {
- public:
+public:
   ChunkList(Vec3 a, Vec3 d, float len, float chunk)
       : a_(a), d_(d), len_(len), chunk_(chunk), chunksPerFraction_(len / chunk) {}
 
@@ -288,9 +288,7 @@ class ChunkList {
   // Whether chunk k (counted by Has) surely ends before `fraction`, or
   // surely starts after it, decided without the divisions of its span: the
   // factors 1 -+ 2^-20 outweigh their rounding.
-  bool EndsBefore(int k, float fraction) const {
-    return ends_[k] < fraction * len_ * (1 - kSlack);
-  }
+  bool EndsBefore(int k, float fraction) const { return ends_[k] < fraction * len_ * (1 - kSlack); }
   bool StartsAfter(int k, float fraction) const {
     return starts_[k] > fraction * len_ * (1 + kSlack);
   }
@@ -307,7 +305,7 @@ class ChunkList {
     return chunk;
   }
 
- private:
+private:
   Vec3 a_, d_;
   float len_, chunk_;
   float chunksPerFraction_;
@@ -315,7 +313,7 @@ class ChunkList {
   int count_ = 0;
   // Each chunk's start and end along the segment, before the division by len.
   float starts_[kChunkCapacity], ends_[kChunkCapacity];
-  uint32_t made_ = 0;  // bit k: chunk k has its span and segment
+  uint32_t made_ = 0; // bit k: chunk k has its span and segment
   ChunkSlot chunks_[kChunkCapacity];
 };
 
@@ -324,18 +322,16 @@ class ChunkList {
 // among the confirmed hits considered, whatever the order the blocks come
 // in, so a single segment's walk and a packet's walk give the same answer.
 class FirstHitState {
- public:
+public:
   FirstHitState(const CollisionMesh& mesh, Vec3 a, Vec3 d, float len, float chunk, float extent)
-      : ray(a, d, extent * kMarginShare),
-        mesh_(mesh),
-        margin_(extent * kMarginShare),
+      : ray(a, d, extent * kMarginShare), mesh_(mesh), margin_(extent * kMarginShare),
         chunks_(a, d, len, chunk) {}
 
   // Each triangle's hit in the first chunk, among those whose span meets
   // the block's widened box from `enter` to `leave`, where it counts.
   void Consider(int32_t index, float enter, float leave) {
     const TriangleBlock& block = mesh_.wide.blocks[size_t(index)];
-    int open = 0xF;  // triangles that may still count in a later chunk
+    int open = 0xF; // triangles that may still count in a later chunk
     const float from = enter - kSlack, to = leave + kSlack;
     for (int k = chunks_.FirstReaching(enter); open && k <= bestChunk_ && chunks_.Has(k); ++k) {
       if (chunks_.EndsBefore(k, from)) continue;
@@ -382,14 +378,14 @@ class FirstHitState {
 
   const SlabRay ray;
 
- private:
+private:
   static constexpr int kNone = kChunkCapacity;
 
   const CollisionMesh& mesh_;
   const float margin_;
   ChunkList chunks_;
   int bestChunk_ = kNone;
-  float limit_ = 1 + kSlack;  // no chunk after the best one can matter
+  float limit_ = 1 + kSlack; // no chunk after the best one can matter
   float bestT_ = 1;
   // Leaves are numbered in the left-first walk's order.
   int32_t bestLeaf_ = INT32_MAX;
@@ -407,4 +403,4 @@ inline bool WideSearchable(const WideTree& wide, float extent, float len) {
   return Searchable(wide, extent) && len <= FLT_MAX;
 }
 
-}  // namespace brennic::wide_search
+} // namespace brennic::wide_search

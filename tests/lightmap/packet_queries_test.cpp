@@ -3,20 +3,19 @@
 // with both box tests, on random soups, on packets that graze edges, on
 // packets whose lanes finish at different times, and on the indirect pass's
 // own rays over a real map.
-#include <gtest/gtest.h>
-
-#include <bit>
-#include <cmath>
-#include <span>
-#include <string>
-#include <vector>
-
 #include "lightmap/bounce_directions.h"
 #include "lightmap/collision_mesh.h"
 #include "lightmap/scene_mesh.h"
 #include "support/bake_segments.h"
 #include "support/lit_map.h"
 #include "support/random_soup.h"
+
+#include <bit>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace brennic::test {
 namespace {
@@ -54,9 +53,9 @@ int ExpectSameAsSingle(const CollisionMesh& mesh, const Packets& packets) {
       hits += alone.fraction < 1;
       if (!SameHit(together[i], alone) && failures++ < 5) {
         ADD_FAILURE() << "segment " << i << " (" << a.x << ", " << a.y << ", " << a.z << ") -> ("
-                      << b.x << ", " << b.y << ", " << b.z << "): triangle "
-                      << together[i].triangle << " at " << together[i].fraction << ", alone "
-                      << alone.triangle << " at " << alone.fraction;
+                      << b.x << ", " << b.y << ", " << b.z << "): triangle " << together[i].triangle
+                      << " at " << together[i].fraction << ", alone " << alone.triangle << " at "
+                      << alone.fraction;
       }
     }
   }
@@ -77,8 +76,8 @@ Packets RandomPackets(const Soup& soup, Random& random, int count) {
   Packets packets;
   for (int p = 0; p < count; ++p) {
     const int size = random.Int(1, 3 * kPacketSize);
-    const Vec3 start = PointOn(soup, random.Int(0, soup.TriangleCount() - 1),
-                               random.Uniform(0, 1), random.Uniform(0, 1)) +
+    const Vec3 start = PointOn(soup, random.Int(0, soup.TriangleCount() - 1), random.Uniform(0, 1),
+                               random.Uniform(0, 1)) +
                        random.Direction() * random.Uniform(0.5f, 2);
     const Vec3 normal = random.Direction();
     const bool bounce = random.Int(0, 1) == 0;
@@ -87,8 +86,8 @@ Packets RandomPackets(const Soup& soup, Random& random, int count) {
         packets.starts.push_back(start);
         packets.ends.push_back(start + BounceDirection(2 * (i % 64), normal) * kBounceReach);
       } else {
-        const Vec3 a = PointOn(soup, random.Int(0, soup.TriangleCount() - 1),
-                               random.Uniform(0, 1), random.Uniform(0, 1)) +
+        const Vec3 a = PointOn(soup, random.Int(0, soup.TriangleCount() - 1), random.Uniform(0, 1),
+                               random.Uniform(0, 1)) +
                        random.Direction();
         packets.starts.push_back(a);
         packets.ends.push_back(a + random.Direction() * random.Uniform(0, 3000));
@@ -128,8 +127,9 @@ TEST(PacketQueries, SameAnswersOnSegmentsThatGrazeEdges) {
                v2 = soup.vertices[corner[2]];
     const Vec3 start = PointOn(soup, random.Int(0, soup.TriangleCount() - 1), 0.5f, 0.25f) +
                        random.Direction() * 8.0f;
-    const Vec3 targets[kPacketSize] = {v0, v1, v2, (v0 + v1) * 0.5f, (v1 + v2) * 0.5f,
-                                       (v2 + v0) * 0.5f, v0 + (v1 - v0) * 2.0f, v2};
+    const Vec3 targets[kPacketSize] = {
+        v0, v1, v2, (v0 + v1) * 0.5f, (v1 + v2) * 0.5f, (v2 + v0) * 0.5f, v0 + (v1 - v0) * 2.0f,
+        v2};
     for (int i = 0; i < kPacketSize; ++i) {
       // Lane 7 runs in the triangle's plane, along its edge from v1.
       const Vec3 a = i == 7 ? v1 : start;
@@ -214,5 +214,5 @@ TEST(PacketQueries, SameAnswersOnTheBouncesOverFreedoomMap01) {
   EXPECT_GT(starts.size(), size_t(100000));
 }
 
-}  // namespace
-}  // namespace brennic::test
+} // namespace
+} // namespace brennic::test
