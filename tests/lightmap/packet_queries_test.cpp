@@ -12,6 +12,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 #include <span>
 #include <string>
@@ -142,7 +143,8 @@ TEST(PacketQueries, SameAnswersOnSegmentsThatGrazeEdges) {
 
 // One room 1024 long: in each packet most lanes, bounce-long, hit the wall
 // behind the start in their first chunk, one runs the room's length, and
-// some lanes never walk at all (zero length, beyond the wide tree's reach).
+// some lanes never walk at all (zero length, beyond the wide tree's reach,
+// not a number).
 TEST(PacketQueries, SameAnswersWhenNeighboursHaveFinished) {
   Soup soup;
   const float x1 = 1024, y1 = 64, z1 = 64;
@@ -168,6 +170,7 @@ TEST(PacketQueries, SameAnswersWhenNeighboursHaveFinished) {
       if (i == longLane) end = {x1 + 10, random.Uniform(1, 63), random.Uniform(1, 63)};
       if (i == (longLane + 3) % kPacketSize) end = start;
       if (i == (longLane + 5) % kPacketSize) end = start + Vec3{1, 0.25f, 0} * 3e9f;
+      if (i == (longLane + 6) % kPacketSize) end.y = std::numeric_limits<float>::quiet_NaN();
       packets.starts.push_back(start);
       packets.ends.push_back(end);
     }
