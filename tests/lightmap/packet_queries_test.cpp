@@ -12,8 +12,8 @@
 
 #include <bit>
 #include <cmath>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
