@@ -301,10 +301,7 @@ size_t RunPackets(SceneMesh& scene, const test::ReferenceCollisionMesh& referenc
   std::printf("  bounces  segments=%zu packets=%zu single=%.2f Mrays/s packets=%.2f Mrays/s "
               "box_test=%s\n",
               n, groups.firsts.size() - 1, Mrays(n, single), Mrays(n, packet),
-              WideBoxTestAvailable() && !(std::getenv("BRENNIC_WIDE_BOXES") &&
-                                          std::string(std::getenv("BRENNIC_WIDE_BOXES")) == "0")
-                  ? "avx2"
-                  : "plain");
+              PacketsChosen() ? "avx2" : "single_segments");
 #ifdef BRENNIC_HAVE_EMBREE
   std::printf("  embree   intersect1=%.2f Mrays/s intersect8=%.2f Mrays/s "
               "hit_or_miss_as_packets=%.4f%%\n",

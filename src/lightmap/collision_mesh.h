@@ -76,12 +76,17 @@ struct WideTree {
 // Segments traced together by FirstHits.
 inline constexpr int kPacketSize = 8;
 
-// The box test of a packet's walk: the one the processor is found to run
-// best, or either one forced (Wide needs AVX2). Both give the same answers.
+// How FirstHits traces. Chosen: packets with the AVX2 box test where the
+// processor has it, elsewhere one segment at a time (there the baseline
+// box test makes packets slower than single segments). Plain and Wide force
+// packets with that box test (Wide needs AVX2). All give the same answers.
 enum class BoxTest { Chosen, Plain, Wide };
 
 // Whether this processor runs BoxTest::Wide.
 bool WideBoxTestAvailable();
+// Whether BoxTest::Chosen traces packets: the AVX2 test is there and
+// BRENNIC_WIDE_BOXES=0 does not force one segment at a time.
+bool PacketsChosen();
 
 class CollisionMesh {
  public:

@@ -8,8 +8,9 @@
 //
 // The box test of eight segments runs lane by lane through the same float
 // operations as the four-box test of one segment, so the two walks see the
-// same entry and exit fractions. It is compiled twice: for AVX2, chosen at
-// run time where the processor has it, and for the baseline processor.
+// same entry and exit fractions. It is compiled twice: for AVX2, which the
+// bake uses where the processor has it, and for the baseline processor,
+// where it runs slower than single segments and so serves when forced.
 #include "lightmap/collision_mesh.h"
 #include "lightmap/wide_search.h"
 
@@ -183,17 +184,13 @@ void WalkPacketPlain(const CollisionMesh& mesh, StateSlot* states, int lanes) {
   WalkPacketBody(mesh, states, lanes);
 }
 
-bool UseWideBoxTest(BoxTest test) {
-  switch (test) {
-  case BoxTest::Plain:
-    return false;
-  case BoxTest::Wide:
-    return true;
-  case BoxTest::Chosen:
-    break;
-  }
-  // BRENNIC_WIDE_BOXES=0 forces the baseline test, so that both can be run
-  // on one machine; the answers are the same either way.
+} // namespace
+
+bool WideBoxTestAvailable() { return __builtin_cpu_supports("avx2"); }
+
+bool PacketsChosen() {
+  // BRENNIC_WIDE_BOXES=0 forces the single segments, so that both ways can
+  // be run on one machine; the answers are the same either way.
   static const bool chosen = [] {
     const char* force = std::getenv("BRENNIC_WIDE_BOXES");
     if (force != nullptr && std::strcmp(force, "0") == 0) return false;
@@ -202,13 +199,13 @@ bool UseWideBoxTest(BoxTest test) {
   return chosen;
 }
 
-} // namespace
-
-bool WideBoxTestAvailable() { return __builtin_cpu_supports("avx2"); }
-
 void CollisionMesh::FirstHits(std::span<const Vec3> starts, std::span<const Vec3> ends,
                               std::span<TriangleHit> hits, BoxTest test) const {
-  const bool wideTest = UseWideBoxTest(test);
+  if (test == BoxTest::Chosen && !PacketsChosen()) {
+    for (size_t i = 0; i < hits.size(); ++i) hits[i] = FirstHit(starts[i], ends[i]);
+    return;
+  }
+  const bool wideTest = test != BoxTest::Plain;
   const bool walkable = root >= 0 && wide.usable && wide.root >= 0;
   for (size_t first = 0; first < hits.size(); first += kPacketSize) {
     const size_t count = std::min(hits.size() - first, size_t(kPacketSize));
