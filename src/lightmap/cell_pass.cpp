@@ -53,6 +53,13 @@ void LightmapBaker::TraceCell(int32_t index) {
     if (keepResult) cell.samples.assign(size_t(cell.layerCount) * 256, Vec3{});
     std::atomic<int32_t> counted{0};
     LightContext context = Context(counted);
+    // The probes of the cell span this box.
+    BBox probes;
+    probes.min = {float(cx * 1024 + 32), float(cy * 1024 + 32),
+                  (float(cell.zStart) + 0.5f) * 64.0f};
+    probes.max = {float(cx * 1024 + 32 + 64 * 15), float(cy * 1024 + 32 + 64 * 15),
+                  (float(cell.zStart + cell.layerCount - 1) + 0.5f) * 64.0f};
+    context.sunMayArrive = context.sunMayArrive && sun_->AnyNear(probes);
     for (int iy = 0; iy < 16; ++iy) {
       for (int ix = 0; ix < 16; ++ix) {
         float x = float(cx * 1024 + 32 + 64 * ix), y = float(cy * 1024 + 32 + 64 * iy);

@@ -82,6 +82,7 @@ Vec3 ThingLightAt(const LightContext& context, const ThingLight& light, Vec3 p,
 Vec3 SunAt(const LightContext& context, Vec3 p, const Surface* surface) {
   const Vec3 none;
   if (!SunMayReach(context, surface)) return none;
+  if (context.sun && !context.sun->MayHitSky(p)) return none;
   float f = surface ? Dot(surface->Normal(), SunDirection) : 1.0f;
   RayHit hit = context.scene.TraceFirstHit(p, p + kSunReach * SunDirection);
   if (hit.fraction == 1.0f || !hit.surface || !hit.surface->isSky) return none;
@@ -108,7 +109,7 @@ float BoxDistanceSquared(const BBox& box, Vec3 p) {
 }  // namespace
 
 bool SunMayReach(const LightContext& context, const Surface* surface) {
-  if (!context.skyInScene) return false;
+  if (!context.sunMayArrive) return false;
   if (!surface) return true;
   if (surface->kind == SurfaceKind::Ceiling) return false;
   return !(Dot(surface->Normal(), SunDirection) <= 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lightmap/scene_mesh.h"
+#include "lightmap/sun_candidates.h"
 #include "map/map_data.h"
 
 namespace brennic {
@@ -40,9 +41,11 @@ struct LightContext {
   const SceneMesh& scene;
   const std::vector<SurfaceEmitter>& emitters;
   std::atomic<int32_t>& tracedCount;
-  // Cleared when no surface of the scene is sky: the sun then reaches
-  // nothing, and no sun ray needs tracing.
-  bool skyInScene = true;
+  // Cleared when the sun reaches none of the points being lit (the scene
+  // has no sky surface, or none near them): no sun ray is then traced.
+  bool sunMayArrive = true;
+  // When set, a sun ray is traced only where it may first hit the sky.
+  const SunCandidates* sun = nullptr;
 };
 
 // Whether the sun may light `surface` (null: a probe in the air); when not,

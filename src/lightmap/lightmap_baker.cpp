@@ -30,7 +30,7 @@ constexpr int32_t kSurfacePieceTexels = 2048, kIndirectPieceTexels = 256;
 }  // namespace
 
 LightContext LightmapBaker::Context(std::atomic<int32_t>& counted) {
-  return {*map, *scene, emitters, counted, skyInScene_};
+  return {*map, *scene, emitters, counted, skyInScene_, sun_.get()};
 }
 
 void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSize,
@@ -50,6 +50,7 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   emitters = BuildEmitters(mapData, *scene);
   skyInScene_ = std::any_of(scene->surfaces.begin(), scene->surfaces.end(),
                             [](const std::unique_ptr<Surface>& s) { return s->isSky; });
+  sun_ = std::make_unique<SunCandidates>(*scene);
   timings.emitters = SecondsSince(clock);
   WorkerPool pool(threadSetting, budget);
 

@@ -13,6 +13,7 @@
 #include "lightmap/atlas.h"
 #include "lightmap/light_model.h"
 #include "lightmap/scene_mesh.h"
+#include "lightmap/sun_candidates.h"
 #include "lightmap/thread_budget.h"
 #include "lightmap/worker_pool.h"
 #include "map/map_data.h"
@@ -103,6 +104,7 @@ class LightmapBaker {
   // done (and counted in the progress line) with its last piece.
   std::unique_ptr<std::atomic<int32_t>[]> piecesLeft_;
   bool skyInScene_ = false;  // without a sky surface the sun reaches nothing
+  std::unique_ptr<SunCandidates> sun_;  // over the scene, for the passes
 };
 
 }  // namespace brennic

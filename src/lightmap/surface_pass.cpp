@@ -7,6 +7,7 @@
 // then what one thread would give, whatever the number of threads, and the
 // page storage never moves while workers write into it.
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "lightmap/half_float.h"
@@ -23,6 +24,30 @@ namespace {
 // fresh page it adds fails too.
 bool FitsOnAPage(const Surface& s, int32_t pageWidth, int32_t pageHeight) {
   return s.texelWidth >= 1 && s.texelWidth <= pageWidth && s.texelHeight <= pageHeight;
+}
+
+// The box of the points a run of rows samples: jittered samples lie up to
+// half a texel beyond the rows' centres, and as far as the grid's far edge.
+BBox SampleBox(const Surface& s, int32_t firstRow, int32_t rowCount) {
+  const float top = std::max(0.0f, float(firstRow) - 0.5f);
+  const float bottom = std::min(float(s.texelHeight), float(firstRow + rowCount - 1) + 0.5f);
+  const Vec3 base = s.Normal() + s.worldOrigin;
+  BBox box;
+  for (float u : {0.0f, float(s.texelWidth)}) {
+    for (float v : {top, bottom}) {
+      const Vec3 p = base + u * s.stepU + v * s.stepV;
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        // No bound: every sky triangle stays a candidate.
+        box.min = box.max = {NAN, NAN, NAN};
+        return box;
+      }
+      for (int axis = 0; axis < 3; ++axis) {
+        box.min[axis] = std::min(box.min[axis], p[axis]);
+        box.max[axis] = std::max(box.max[axis], p[axis]);
+      }
+    }
+  }
+  return box;
 }
 
 }  // namespace
@@ -58,6 +83,8 @@ void LightmapBaker::TraceSurfaceRows(int32_t piece) {
   Surface& s = *scene->surfaces[rows.surface];
   std::atomic<int32_t> counted{0};
   LightContext context = Context(counted);
+  context.sunMayArrive =
+      context.sunMayArrive && sun_->AnyNear(SampleBox(s, rows.firstRow, rows.rowCount));
   // A texel that no light can reach stays black, as the zeroed page
   // already holds it.
   if (!MayBeLit(context, &s)) {
