@@ -59,7 +59,7 @@ void LightmapBaker::TraceCell(int32_t index) {
                   (float(cell.zStart) + 0.5f) * 64.0f};
     probes.max = {float(cx * 1024 + 32 + 64 * 15), float(cy * 1024 + 32 + 64 * 15),
                   (float(cell.zStart + cell.layerCount - 1) + 0.5f) * 64.0f};
-    context.sunMayArrive = context.sunMayArrive && sun_->AnyNear(probes);
+    context.sunMayArrive = context.sunMayArrive && (!context.sun || context.sun->AnyNear(probes));
     for (int iy = 0; iy < 16; ++iy) {
       for (int ix = 0; ix < 16; ++ix) {
         float x = float(cx * 1024 + 32 + 64 * ix), y = float(cy * 1024 + 32 + 64 * iy);

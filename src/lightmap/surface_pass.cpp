@@ -84,7 +84,8 @@ void LightmapBaker::TraceSurfaceRows(int32_t piece) {
   std::atomic<int32_t> counted{0};
   LightContext context = Context(counted);
   context.sunMayArrive =
-      context.sunMayArrive && sun_->AnyNear(SampleBox(s, rows.firstRow, rows.rowCount));
+      context.sunMayArrive &&
+      (!context.sun || context.sun->AnyNear(SampleBox(s, rows.firstRow, rows.rowCount)));
   // A texel that no light can reach stays black, as the zeroed page
   // already holds it.
   if (!MayBeLit(context, &s)) {

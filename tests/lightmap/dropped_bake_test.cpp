@@ -1,15 +1,16 @@
 // The dropped bake of a binary map: it prints exactly the lines of the full
-// bake (scene lines, light counts, pass headers, the three counts and every
-// progress line) on real Doom maps and on real geometry in the Hexen layout,
-// with plain and jittered samples, and keeps no page, texel or cell sample.
+// bake that traces every ray (scene lines, light counts, pass headers, the
+// three counts and every progress line) on real Doom maps and on real
+// geometry in the Hexen layout, with plain and jittered samples, and keeps no
+// page, texel or cell sample.
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/map_processor.h"
+#include "lightmap/prepare_lighting.h"
 #include "support/map_builder.h"
 #include "support/run_program.h"
 #include "support/sample_maps.h"
@@ -26,13 +27,11 @@ struct BakeRun {
   std::unique_ptr<LightmapBaker> baker;
 };
 
-// Load, nodes and bake of the map at `marker`; `keep` unset lets the map's
-// format decide, as the driver does.
-BakeRun BakeMap(const std::string& wad, int marker, std::optional<bool> keep,
-                Settings settings) {
+// The map at `marker` loaded, given its nodes and baked as the driver bakes
+// it (its format decides whether the result is kept).
+BakeRun DriverBake(const std::string& wad, int marker, Settings settings) {
   WadReader reader(wad);
   MapProcessor processor(reader, marker);
-  processor.KeepBake = keep;
   ConsoleBuffer buffer;
   testing::internal::CaptureStderr();  // the node builder's progress
   {
@@ -43,6 +42,26 @@ BakeRun BakeMap(const std::string& wad, int marker, std::optional<bool> keep,
   }
   testing::internal::GetCapturedStderr();
   return {buffer.text, std::move(processor.Baker)};
+}
+
+// The reference: the same steps with the full bake, kept, and every sun ray
+// traced.
+BakeRun ReferenceBake(const std::string& wad, int marker, Settings settings) {
+  WadReader reader(wad);
+  MapProcessor processor(reader, marker);
+  auto baker = std::make_unique<LightmapBaker>();
+  baker->cullSunRays = false;
+  ConsoleBuffer buffer;
+  testing::internal::CaptureStderr();
+  {
+    ConsoleCapture route(&buffer);
+    processor.LoadMap(settings);
+    processor.RunNodeStep(settings);
+    PrepareLighting(processor.Map);
+    baker->Bake(processor.Map, settings.lightmapSampleSize, settings.lightmapSize, settings);
+  }
+  testing::internal::GetCapturedStderr();
+  return {buffer.text, std::move(baker)};
 }
 
 int MarkerOf(const std::string& wad, const std::string& map) {
@@ -152,6 +171,8 @@ TEST(DroppedBake, PrintsTheLinesOfTheFullBake) {
       {"freedoom1 E1M1", doom1, MarkerOf(doom1, "E1M1"), {}},
       {"freedoom2 MAP02 jittered", doom2, MarkerOf(doom2, "MAP02"), {"-M", "3", "-Q", "32"}},
       {"freedm MAP01", freedm, MarkerOf(freedm, "MAP01"), {"-Q", "16"}},
+      // Its jittered samples reach sky triangles that its texel centres miss.
+      {"freedm MAP14 jittered", freedm, MarkerOf(freedm, "MAP14"), {"-M", "3", "-Q", "32"}},
       {"freedoom2 MAP01 in the Hexen layout", hexen, 0, {"-Q", "16"}},
       {"Hexen polyobject map jittered", hexen, MarkerOf(hexen, "MAP02"), {"-M", "3"}},
   };
@@ -159,8 +180,8 @@ TEST(DroppedBake, PrintsTheLinesOfTheFullBake) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const Settings settings = SettingsOf(c.options);
-    BakeRun dropped = BakeMap(c.wad, c.marker, std::nullopt, settings);
-    BakeRun full = BakeMap(c.wad, c.marker, true, settings);
+    BakeRun dropped = DriverBake(c.wad, c.marker, settings);
+    BakeRun full = ReferenceBake(c.wad, c.marker, settings);
     ASSERT_TRUE(dropped.baker && full.baker);
     EXPECT_FALSE(dropped.baker->keepResult) << "a binary map's bake is dropped";
     EXPECT_EQ(Count(dropped.console, "Texels traced: "), 2);
