@@ -158,10 +158,7 @@ void SunCandidates::BuildGrid() {
   gridWidth_ = std::min(kGridSide, int32_t((x1 - x0) / cellSize_) + 1);
   gridHeight_ = std::min(kGridSide, int32_t((y1 - y0) / cellSize_) + 1);
   auto cellsOf = [&](const Shadow& s, auto visit) {
-    const int32_t cx0 = std::clamp(int32_t((s.x0 - gridX_) / cellSize_), 0, gridWidth_ - 1);
-    const int32_t cx1 = std::clamp(int32_t((s.x1 - gridX_) / cellSize_), 0, gridWidth_ - 1);
-    const int32_t cy0 = std::clamp(int32_t((s.y0 - gridY_) / cellSize_), 0, gridHeight_ - 1);
-    const int32_t cy1 = std::clamp(int32_t((s.y1 - gridY_) / cellSize_), 0, gridHeight_ - 1);
+    const int32_t cx0 = CellX(s.x0), cx1 = CellX(s.x1), cy0 = CellY(s.y0), cy1 = CellY(s.y1);
     for (int32_t cy = cy0; cy <= cy1; ++cy)
       for (int32_t cx = cx0; cx <= cx1; ++cx) visit(cy * gridWidth_ + cx);
   };
@@ -170,8 +167,19 @@ void SunCandidates::BuildGrid() {
   for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
   cellSky_.resize(size_t(cellStart_.back()));
   std::vector<int32_t> filled(cellStart_.begin(), cellStart_.end() - 1);
-  for (int32_t i = 0; i < int32_t(shadows.size()); ++i)
-    cellsOf(shadows[size_t(i)], [&](int32_t cell) { cellSky_[size_t(filled[size_t(cell)]++)] = i; });
+  for (int32_t i = 0; i < int32_t(shadows.size()); ++i) {
+    cellsOf(shadows[size_t(i)],
+            [&](int32_t cell) { cellSky_[size_t(filled[size_t(cell)]++)] = i; });
+  }
+}
+
+// The cell columns and rows of shadow coordinates; those beyond the grid's
+// span take its edge cells.
+int32_t SunCandidates::CellX(double x) const {
+  return std::clamp(int32_t(std::max(0.0, x - gridX_) / cellSize_), 0, gridWidth_ - 1);
+}
+int32_t SunCandidates::CellY(double y) const {
+  return std::clamp(int32_t(std::max(0.0, y - gridY_) / cellSize_), 0, gridHeight_ - 1);
 }
 
 // The rays from the box cast their starts' shadows inside the shadow of
@@ -189,19 +197,18 @@ bool SunCandidates::AnyNear(const BBox& starts) const {
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return true;
     extent = std::max({extent, std::fabs(x), std::fabs(y), std::fabs(z), std::fabs(x + kReach[0]),
                        std::fabs(y + kReach[1]), std::fabs(z + kReach[2])});
-    x0 = std::min(x0, ShadowX(x, z) - kShadowSlack), x1 = std::max(x1, ShadowX(x, z) + kShadowSlack);
-    y0 = std::min(y0, ShadowY(y, z) - kShadowSlack), y1 = std::max(y1, ShadowY(y, z) + kShadowSlack);
+    x0 = std::min(x0, ShadowX(x, z) - kShadowSlack);
+    x1 = std::max(x1, ShadowX(x, z) + kShadowSlack);
+    y0 = std::min(y0, ShadowY(y, z) - kShadowSlack);
+    y1 = std::max(y1, ShadowY(y, z) + kShadowSlack);
   }
   if (!(starts.min.x <= starts.max.x && starts.min.y <= starts.max.y &&
         starts.min.z <= starts.max.z))
     return true;
   if (Margin(extent) > margin_) return true;
   if (x1 < gridX_ || x0 > gridMaxX_ || y1 < gridY_ || y0 > gridMaxY_) return false;
-  const int32_t cx0 = std::clamp(int32_t(std::max(0.0, x0 - gridX_) / cellSize_), 0, gridWidth_ - 1);
-  const int32_t cx1 = std::clamp(int32_t(std::max(0.0, x1 - gridX_) / cellSize_), 0, gridWidth_ - 1);
-  const int32_t cy0 = std::clamp(int32_t(std::max(0.0, y0 - gridY_) / cellSize_), 0, gridHeight_ - 1);
-  const int32_t cy1 = std::clamp(int32_t(std::max(0.0, y1 - gridY_) / cellSize_), 0, gridHeight_ - 1);
-  for (int32_t cy = cy0; cy <= cy1; ++cy) {
+  const int32_t cx0 = CellX(x0), cx1 = CellX(x1);
+  for (int32_t cy = CellY(y0); cy <= CellY(y1); ++cy) {
     const size_t row = size_t(cy) * size_t(gridWidth_);
     for (int32_t cx = cx0; cx <= cx1; ++cx)
       if (cellStart_[row + size_t(cx)] != cellStart_[row + size_t(cx) + 1]) return true;
@@ -220,9 +227,7 @@ bool SunCandidates::MayHitSky(Vec3 p) const {
   // cell the shadows' corners at its place take.
   const double x = ShadowX(p.x, p.z), y = ShadowY(p.y, p.z);
   if (!(x >= gridX_ && x <= gridMaxX_ && y >= gridY_ && y <= gridMaxY_)) return false;
-  const int32_t cx = std::clamp(int32_t((x - gridX_) / cellSize_), 0, gridWidth_ - 1);
-  const int32_t cy = std::clamp(int32_t((y - gridY_) / cellSize_), 0, gridHeight_ - 1);
-  const size_t cell = size_t(cy) * size_t(gridWidth_) + size_t(cx);
+  const size_t cell = size_t(CellY(y)) * size_t(gridWidth_) + size_t(CellX(x));
   if (cellStart_[cell] == cellStart_[cell + 1]) return false;
 
   // A segment too short to move along an axis at this size is traced.

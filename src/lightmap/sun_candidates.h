@@ -33,6 +33,8 @@ class SunCandidates {
 
   void BuildGrid();
   double Margin(double extent) const;
+  int32_t CellX(double x) const;
+  int32_t CellY(double y) const;
 
   const SceneMesh& scene_;
   std::vector<SkyTriangle> sky_;
