@@ -22,6 +22,7 @@
 #include "lightmap/light_model.h"
 #include "lightmap/prepare_lighting.h"
 #include "lightmap/segment_tests.h"
+#include "lightmap/wide_search.h"
 
 namespace brennic {
 namespace {
@@ -36,9 +37,8 @@ constexpr double kLeastMargin = 1.0;
 // in map units around the shadows (for the rounding of the doubles).
 constexpr double kFractionSlack = 1.0 / 4096.0;
 constexpr double kShadowSlack = 1.0;
-// The chunk rule of the collision mesh's segment searches.
-constexpr int kMaxChunks = 20;
-constexpr float kMinChunkLength = 100;
+// More chunks than the searches ever cut a segment into; a segment that
+// would need more is traced.
 constexpr int kChunkCapacity = 64;
 // The grid has at most this many cells along a side.
 constexpr int32_t kGridSide = 256;
@@ -96,7 +96,7 @@ struct SunChunks {
   bool CutFor(float length) {
     if (length == len) return true;
     len = -1;
-    const float chunk = std::max(length / kMaxChunks, kMinChunkLength);
+    const float chunk = wide_search::ChunkLength(length);
     count = 0;
     for (float pos = 0; length > pos; ++count) {
       if (count == kChunkCapacity) return false;
