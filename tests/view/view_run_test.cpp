@@ -9,10 +9,12 @@
 
 #include "output/laid_out_bake.h"
 #include "support/pipeline.h"
+#include "view/first_person_view.h"
 #include "view/map_frame.h"
 #include "view/map_summary.h"
 #include "view/png_file.h"
 #include "view/two_rooms.h"
+#include "view/view_scene.h"
 
 namespace brennic::test {
 namespace {
@@ -74,13 +76,25 @@ TEST_F(ViewRun, PicturesAndOneLinePerMap) {
   EXPECT_EQ(page.width, 32);
   EXPECT_EQ(page.height, 32);
   EXPECT_EQ(ReadPng(dir.File("pics/MAP02-floors.png")).width, 128 + 2 * kFrameMargin);
+  const Image view = ReadPng(dir.File("pics/MAP02-view.png"));
+  EXPECT_EQ(view.width, 640);
+  EXPECT_EQ(view.height, 400);
 
   // One map by its name in any case, into the current folder.
-  r = RunViewProgram({"--map=map02", wad, "--exposure", "2"}, dir);
+  // The view from a camera of its own, at a size of its own.
+  r = RunViewProgram(
+      {"--map=map02", wad, "--exposure", "2", "--size", "32x20", "--camera=40,88,41,90,-10"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, SummaryLine(SummarizeMap(maps[1])) + "\n");
   EXPECT_TRUE(std::filesystem::exists(dir.File("MAP02-page0.png")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("MAP01-subsectors.png")));
+  const ViewScene scene = BuildViewScene(maps[1]);
+  const Image drawn =
+      DrawFirstPersonView(scene, *maps[1].lightmap, Camera{{40, 88, 41}, 90, -10}, 32, 20, 2);
+  const Image written = ReadPng(dir.File("MAP02-view.png"));
+  EXPECT_EQ(written.width, 32);
+  EXPECT_EQ(written.height, 20);
+  EXPECT_TRUE(written.rgb == drawn.rgb);
 }
 
 TEST_F(ViewRun, DamagedLightmapIsReportedAndTheRestDrawn) {
