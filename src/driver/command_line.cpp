@@ -13,7 +13,7 @@ namespace {
 
 enum : int { kHelp = 256, kNoSse, kNoSse2 };
 
-constexpr std::string_view kShortOptions = "wVgGvbNrReEm:o:f:p:s:d:PqtzZXx5cj:Q:S:M:";
+constexpr std::string_view kShortOptions = "wVgGvbNrReEm:o:f:p:s:d:PqtzZXx5ncj:Q:S:M:";
 
 constexpr LongOption kLongOptions[] = {
     {"help", false, kHelp},
@@ -42,6 +42,7 @@ constexpr LongOption kLongOptions[] = {
     {"extended", false, 'X'},
     {"gl-only", false, 'x'},
     {"gl-v5", false, '5'},
+    {"classic-nodes", false, 'n'},
     {"no-sse", false, kNoSse},
     {"no-sse2", false, kNoSse2},
     {"comments", false, 'c'},
@@ -139,6 +140,7 @@ bool ApplyOption(int code, const std::string& arg, Settings& s, std::ostream& ou
       s.compressNodes = false;
       break;
     case '5': s.glV5 = true; break;
+    case 'n': s.classicNodes = true; break;
     case 'c': s.writeComments = true; break;
     case 'j':
       s.threadCount = ReadNumber(arg);

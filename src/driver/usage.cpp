@@ -22,6 +22,7 @@ static constexpr const char* kUsage =
     "  -X, --extended           Create extended nodes (including GL nodes, if built)\n"
     "  -z, --compress           Compress the nodes (including GL nodes, if built)\n"
     "  -Z, --compress-normal    Compress normal nodes but not GL nodes\n"
+    "  -n, --classic-nodes      Also write vanilla nodes (GL nodes go in GL_ lumps)\n"
     "  -b, --empty-blockmap     Create an empty blockmap\n"
     "  -r, --empty-reject       Create an empty reject table\n"
     "  -R, --zero-reject        Create a reject table of all zeroes\n"

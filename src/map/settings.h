@@ -20,6 +20,9 @@ struct Settings {
   bool extendedGLNodes = true;
   bool compressNodes = true;
   bool glV5 = false;
+  // Binary maps also get vanilla SEGS, SSECTORS and NODES, their GL nodes
+  // then go into the separate GL lumps.
+  bool classicNodes = false;
   int32_t blockmapMode = 0;
   int32_t rejectMode = 0;
   bool noPrune = false;

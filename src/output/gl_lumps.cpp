@@ -74,25 +74,6 @@ void WriteGLSegs(WadWriter& writer, const MapData& map, bool v5) {
     ConsolePrintf("   GL_SEGS is too big for some ports. (%d GL segs)\n", int(map.GLSegList.size()));
 }
 
-void WriteGLSubsectorsV2(WadWriter& writer, const char* name, const Subsector* leaves,
-                         size_t count) {
-  ByteSink out;
-  out.bytes.reserve(count * 4);
-  for (size_t i = 0; i < count; ++i)
-    out.U16(uint16_t(leaves[i].segCount)).U16(uint16_t(leaves[i].firstSeg));
-  writer.StoreLump(name, out.bytes);
-}
-
-void WriteGLNodesV2(WadWriter& writer, const char* name, const Node* nodes, size_t count) {
-  ByteSink out;
-  out.bytes.reserve(count * 28);
-  for (size_t i = 0; i < count; ++i) {
-    PutPartition16(out, nodes[i]);
-    out.U16(ChildReferenceV2(nodes[i].children[0])).U16(ChildReferenceV2(nodes[i].children[1]));
-  }
-  writer.StoreLump(name, out.bytes);
-}
-
 void WriteGLSubsectorsV5(WadWriter& writer, const Subsector* leaves, size_t count) {
   ByteSink out;
   out.bytes.reserve(count * 8);
@@ -112,6 +93,25 @@ void WriteGLNodesV5(WadWriter& writer, const Node* nodes, size_t count) {
 }
 
 }  // namespace
+
+void WriteGLSubsectorsV2(WadWriter& writer, const char* name, const Subsector* leaves,
+                         size_t count) {
+  ByteSink out;
+  out.bytes.reserve(count * 4);
+  for (size_t i = 0; i < count; ++i)
+    out.U16(uint16_t(leaves[i].segCount)).U16(uint16_t(leaves[i].firstSeg));
+  writer.StoreLump(name, out.bytes);
+}
+
+void WriteGLNodesV2(WadWriter& writer, const char* name, const Node* nodes, size_t count) {
+  ByteSink out;
+  out.bytes.reserve(count * 28);
+  for (size_t i = 0; i < count; ++i) {
+    PutPartition16(out, nodes[i]);
+    out.U16(ChildReferenceV2(nodes[i].children[0])).U16(ChildReferenceV2(nodes[i].children[1]));
+  }
+  writer.StoreLump(name, out.bytes);
+}
 
 std::string GLMarkerName(const std::string& markerName) { return "GL_" + markerName.substr(0, 5); }
 

@@ -11,6 +11,12 @@ namespace brennic {
 
 void WriteGLLumps(const MapData& map, WadWriter& writer, const std::string& markerName, bool v5);
 
+// The version-2 subsector and node encoders, under the name given: the
+// classic SSECTORS and NODES share their layout.
+void WriteGLSubsectorsV2(WadWriter& writer, const char* name, const Subsector* leaves,
+                         size_t count);
+void WriteGLNodesV2(WadWriter& writer, const char* name, const Node* nodes, size_t count);
+
 // "GL_" and the first five characters of the map's marker name.
 std::string GLMarkerName(const std::string& markerName);
 

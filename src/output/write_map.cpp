@@ -9,6 +9,7 @@
 
 #include "blockmap/blockmap_builder.h"
 #include "wad/console.h"
+#include "output/classic_nodes.h"
 #include "output/gl_lumps.h"
 #include "output/gl_node_stream.h"
 #include "output/lightmap_lump.h"
@@ -65,18 +66,33 @@ void WriteBinaryMap(const MapWriteContext& c) {
   CopyMapLump(c, "THINGS");
   writer.StoreLump("LINEDEFS", EncodeLinedefs(map));
   writer.StoreLump("SIDEDEFS", EncodeSidedefs(map));
-  writer.StoreLump("VERTEXES", EncodeVertexes(map));
+  const ClassicNodes classic = settings.classicNodes ? BuildClassicNodes(map) : ClassicNodes();
+  if (classic.addedVertices.empty()) {
+    writer.StoreLump("VERTEXES", EncodeVertexes(map));
+  } else {
+    std::vector<uint8_t> vertexes = EncodeVertexes(map);
+    std::vector<uint8_t> added = EncodeClassicVertices(classic.addedVertices);
+    vertexes.insert(vertexes.end(), added.begin(), added.end());
+    writer.StoreLump("VERTEXES", vertexes);
+  }
   if (MapVertexTotal(map) >= 32768)
     ConsolePrintf("   VERTEXES is past the normal limit. (%zu vertices)\n", MapVertexTotal(map));
+  ConsolePuts(classic.limitMessage.c_str());
 
-  // Only the GL-friendly node set exists: it goes into SSECTORS as a
-  // stream, or into the GL lumps after the map.
-  writer.StartLump("SEGS");
-  if (format.glExtended)
-    WriteGLStream(c, "SSECTORS");
-  else
-    writer.StartLump("SSECTORS");
-  writer.StartLump("NODES");
+  // The GL-friendly node set goes into SSECTORS as a stream, or into the GL
+  // lumps after the map; the classic nodes, when asked for, are made from it.
+  if (!classic.segs.empty()) {
+    writer.StoreLump("SEGS", EncodeClassicSegs(classic.segs));
+    WriteGLSubsectorsV2(writer, "SSECTORS", classic.subsectors.data(), classic.subsectors.size());
+    WriteGLNodesV2(writer, "NODES", map.GLNodeList.data(), map.GLNodeList.size());
+  } else {
+    writer.StartLump("SEGS");
+    if (format.glExtended)
+      WriteGLStream(c, "SSECTORS");
+    else
+      writer.StartLump("SSECTORS");
+    writer.StartLump("NODES");
+  }
 
   writer.StoreLump("SECTORS", EncodeSectors(map));
   if (settings.rejectMode != 2 && !map.RejectTable.empty())
@@ -145,7 +161,9 @@ std::string BlockmapSizeWarning(size_t words, size_t lines) {
 
 NodeFormat ChooseNodeFormat(const MapData& map, const Settings& settings) {
   NodeFormat format;
-  format.glExtended = settings.extendedGLNodes || map.VertexList.size() > 32767;
+  // SSECTORS holds the classic subsectors then, so the stream cannot go there.
+  format.glExtended =
+      !settings.classicNodes && (settings.extendedGLNodes || map.VertexList.size() > 32767);
   format.v5 = settings.glV5 || map.GLVertexList.size() > 32767 || map.GLSegList.size() > 65534 ||
               map.GLNodeList.size() > 32767 || map.GLLeafList.size() > 32767;
   return format;
