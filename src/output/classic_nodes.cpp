@@ -15,7 +15,7 @@
 namespace brennic {
 namespace {
 
-constexpr size_t kMaxIndex16 = 32767;     // signed 16-bit seg, subsector and node numbers
+constexpr size_t kMaxIndex16 = 32767;  // signed 16-bit seg, subsector and node numbers
 constexpr size_t kMaxVertices = 65535;    // unsigned seg vertex fields of limit-removing ports
 
 int16_t RoundToUnit(Fixed value) {
@@ -129,9 +129,9 @@ std::string LimitMessage(const MapData& map, const ClassicNodes& nodes) {
     size_t value, limit;
     const char* what;
   };
+  // Every subsector has a seg, so its count needs no check of its own.
   const Count counts[] = {
       {nodes.segs.size(), kMaxIndex16, "segs"},
-      {nodes.subsectors.size(), kMaxIndex16, "subsectors"},
       {map.GLNodeList.size(), kMaxIndex16, "nodes"},
       {size_t(std::max(map.MapVertexCount, 0)) + nodes.addedVertices.size(), kMaxVertices,
        "vertices"},

@@ -99,6 +99,20 @@ void ReadNodes(DecoderInput& in, int version, DecodedGLTree& tree) {
 
 }  // namespace
 
+std::vector<Subsector> DecodeSubsectorsV2(std::span<const uint8_t> lump, const std::string& what) {
+  DecoderInput in(lump, what);
+  DecodedGLTree tree;
+  ReadSubsectors(in, 2, tree);
+  return std::move(tree.subsectors);
+}
+
+std::vector<Node> DecodeNodesV2(std::span<const uint8_t> lump, const std::string& what) {
+  DecoderInput in(lump, what);
+  DecodedGLTree tree;
+  ReadNodes(in, 2, tree);
+  return std::move(tree.nodes);
+}
+
 DecodedGLTree DecodeGLLumps(const GLLumpBytes& lumps, std::span<const Vertex> mapVertices) {
   DecodedGLTree tree;
   DecoderInput vert(lumps.vert, kWhat);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "map/map_data.h"
 #include "output/gl_tree_decoder.h"
@@ -19,5 +21,10 @@ struct GLLumpBytes {
 // GL_VERT signature. Malformed input raises "GL lumps: <reason>" as a
 // runtime error.
 DecodedGLTree DecodeGLLumps(const GLLumpBytes& lumps, std::span<const Vertex> mapVertices);
+
+// The version-2 GL_SSECT and GL_NODES layouts alone, which the classic
+// SSECTORS and NODES share; references are left to the caller to check.
+std::vector<Subsector> DecodeSubsectorsV2(std::span<const uint8_t> lump, const std::string& what);
+std::vector<Node> DecodeNodesV2(std::span<const uint8_t> lump, const std::string& what);
 
 }  // namespace brennic

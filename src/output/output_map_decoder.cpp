@@ -73,12 +73,17 @@ void DecodeRecordsAndTree(WadReader& reader, int marker, int end, DecodedOutputM
   DecodeBinaryRecords(reader, marker, out.records);
   out.blockmap = ReadIf(reader, reader.LocateMapLump("BLOCKMAP", marker));
   Bytes ssectors = ReadIf(reader, reader.LocateMapLump("SSECTORS", marker));
+  Bytes segs = ReadIf(reader, reader.LocateMapLump("SEGS", marker));
   if (HoldsNodeStream(ssectors)) {
     out.treeSource = "SSECTORS";
     out.tree = DecodeGLNodeStream(ssectors, out.records.VertexList);
-  } else {
-    DecodeGLLumpSet(reader, end, out);
+    return;
   }
+  if (!segs.empty()) {
+    Bytes nodes = ReadIf(reader, reader.LocateMapLump("NODES", marker));
+    out.classic = DecodeClassicNodes({segs, ssectors, nodes}, out.records.VertexList);
+  }
+  DecodeGLLumpSet(reader, end, out);
 }
 
 }  // namespace
@@ -94,6 +99,7 @@ DecodedOutputMap DecodeOutputMap(WadReader& reader, int marker, int end) {
   } catch (const std::exception& e) {
     out.decodeError = e.what();
     out.tree = DecodedGLTree();
+    out.classic.reset();
   }
   int lightmap = out.textMap ? FindLump(reader, "LIGHTMAP", marker + 1, end) : -1;
   if (lightmap >= 0) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "map/map_data.h"
+#include "output/classic_nodes_decoder.h"
 #include "output/gl_tree_decoder.h"
 #include "output/lightmap_decoder.h"
 #include "wad/wad_reader.h"
@@ -24,6 +25,9 @@ struct DecodedOutputMap {
   // the map holds none.
   std::string treeSource;
   DecodedGLTree tree;
+  // The classic SEGS, SSECTORS and NODES of a binary map, when SEGS is not
+  // empty; the GL tree then comes from the GL lumps.
+  std::optional<DecodedClassicNodes> classic;
   std::vector<uint8_t> blockmap;  // the written BLOCKMAP lump (binary maps)
   std::string decodeError;  // what the records' or tree's decoder raised; the tree is then empty
   // Only UDMF maps carry one.

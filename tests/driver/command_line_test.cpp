@@ -154,6 +154,13 @@ TEST(CommandLine, TableOfCases) {
       {{"-r", "-e"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.rejectMode, 3); }},
       {{"-e", "--zero-reject"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.rejectMode, 1); }},
       {{"-R", "-r"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.rejectMode, 2); }},
+      // The stream options keep their own fields; the writer lets -n win.
+      {{"-n", "-X"}, {}, "", "",
+       [](const Settings& s) {
+         EXPECT_TRUE(s.classicNodes);
+         EXPECT_TRUE(s.extendedGLNodes);
+         EXPECT_FALSE(s.compressNodes);
+       }},
       {{"-r", "-E"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.rejectMode, 0); }},
       {{"-wNPqtc5b"}, {}, "", "",
        [](const Settings& s) {
@@ -267,13 +274,13 @@ TEST(CommandLine, UsageTextFillsFiveValuesAndEndsWithoutNewline) {
   const std::string last = "      --help               Display this usage information";
   ASSERT_GE(text.size(), last.size());
   EXPECT_EQ(text.substr(text.size() - last.size()), last);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 30);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 31);
 }
 
 auto Fields(const Settings& s) {
   return std::tie(s.outputName, s.inputName, s.mapFilter, s.buildNodes, s.checkPolyobjects,
                   s.maxSegs, s.splitCost, s.diagonalCost, s.extendedGLNodes, s.compressNodes,
-                  s.glV5, s.blockmapMode, s.rejectMode, s.noPrune, s.writeComments,
+                  s.glV5, s.classicNodes, s.blockmapMode, s.rejectMode, s.noPrune, s.writeComments,
                   s.lightmapSampleSize, s.lightmapSize, s.multisample, s.threadCount,
                   s.showWarnings, s.noTiming);
 }
@@ -313,6 +320,7 @@ TEST(CommandLine, ShortAndLongFormsAgree) {
       {{"-Z"}, {"--compress-normal"}},
       {{"-X"}, {"--extended"}},
       {{"-5"}, {"--gl-v5"}},
+      {{"-n"}, {"--classic-nodes"}},
       {{"-c"}, {"--comments"}},
       {{"-j", "3"}, {"--threads=3"}},
       {{"-Q", "16"}, {"--samples=16"}},
@@ -355,6 +363,7 @@ TEST(CommandLine, UsageTextLineByLine) {
       "  -X, --extended           Create extended nodes (including GL nodes, if built)",
       "  -z, --compress           Compress the nodes (including GL nodes, if built)",
       "  -Z, --compress-normal    Compress normal nodes but not GL nodes",
+      "  -n, --classic-nodes      Also write vanilla nodes (GL nodes go in GL_ lumps)",
       "  -b, --empty-blockmap     Create an empty blockmap",
       "  -r, --empty-reject       Create an empty reject table",
       "  -R, --zero-reject        Create a reject table of all zeroes",
