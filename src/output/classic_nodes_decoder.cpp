@@ -25,7 +25,7 @@ std::vector<ClassicSeg> ReadSegs(std::span<const uint8_t> lump) {
   return segs;
 }
 
-}  // namespace
+} // namespace
 
 DecodedClassicNodes DecodeClassicNodes(const ClassicLumpBytes& lumps,
                                        std::span<const Vertex> vertices) {
@@ -38,11 +38,12 @@ DecodedClassicNodes DecodeClassicNodes(const ClassicLumpBytes& lumps,
   DecodedGLTree tree;
   tree.vertices = out.vertices;
   tree.segs.reserve(out.segs.size());
-  for (const ClassicSeg& seg : out.segs) tree.segs.push_back({seg.v1, seg.v2, seg.linedef, seg.side, -1});
+  for (const ClassicSeg& seg : out.segs)
+    tree.segs.push_back({seg.v1, seg.v2, seg.linedef, seg.side, -1});
   tree.subsectors = out.subsectors;
   tree.nodes = out.nodes;
   CheckDecodedGLTree(tree, kWhat);
   return out;
 }
 
-}  // namespace brennic
+} // namespace brennic

@@ -2,24 +2,23 @@
 // every Freedoom map and held against the GL tree written beside them; the
 // stand-in seg of a leaf walled only by minisegs; the lump sequence; maps
 // past the 16-bit limits; UDMF maps left as they are.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <random>
-#include <sstream>
-#include <string>
-#include <vector>
-
+#include "map/binary_map.h"
 #include "output/classic_nodes.h"
 #include "output/classic_nodes_decoder.h"
-#include "map/binary_map.h"
 #include "output/gl_lumps_decoder.h"
 #include "support/map_builder.h"
 #include "support/pipeline.h"
 #include "support/stress_maps.h"
 #include "support/udmf_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace brennic::test {
 namespace {
@@ -37,8 +36,8 @@ int Locate(const std::vector<Node>& nodes, P p) {
   uint32_t child = uint32_t(nodes.size() - 1);
   for (size_t guard = 0; guard <= nodes.size(); ++guard) {
     const Node& n = nodes[child];
-    const double cross = (p.x - n.x / 65536.0) * (n.dy / 65536.0) -
-                         (p.y - n.y / 65536.0) * (n.dx / 65536.0);
+    const double cross =
+        (p.x - n.x / 65536.0) * (n.dy / 65536.0) - (p.y - n.y / 65536.0) * (n.dx / 65536.0);
     child = n.children[cross >= 0 ? 0 : 1];
     if (child & kSubsectorBit) return int(child & ~kSubsectorBit);
   }
@@ -52,14 +51,14 @@ int AngleDistance(uint16_t a, uint16_t b) {
 }
 
 class Failures {
- public:
+public:
   void Add(const std::string& kind, const std::string& what) {
     if (++count_ <= 5) text_ += kind + ": " + what + "\n";
   }
   int count() const { return count_; }
   const std::string& text() const { return text_; }
 
- private:
+private:
   int count_ = 0;
   std::string text_;
 };
@@ -224,10 +223,8 @@ MapData MinisegOnlyLeaf() {
   m.LineList[0].v2 = 1;
   m.LineList[0].sidefront = 0;
   m.GLSegList = {
-      {4, 0, -1, 0, -1},  // leaf 0: a gap seg first, then the wall
-      {0, 1, 0, 0, -1},
-      {1, 4, -1, 0, 3},
-      {4, 1, -1, 0, 2},  // leaf 1: minisegs only
+      {4, 0, -1, 0, -1}, // leaf 0: a gap seg first, then the wall
+      {0, 1, 0, 0, -1},  {1, 4, -1, 0, 3}, {4, 1, -1, 0, 2}, // leaf 1: minisegs only
       {1, 2, -1, 0, -1},
   };
   m.GLLeafList = {{3, 0}, {2, 3}};
@@ -248,7 +245,7 @@ TEST(ClassicNodes, LeafOfMinisegsKeepsAZeroLengthCopyOfTheNearestWall) {
   const ClassicSeg& standIn = c.segs[1];
   EXPECT_EQ(wall.v1, 0);
   EXPECT_EQ(wall.v2, 1);
-  EXPECT_EQ(wall.angle, 0x4000);  // straight up
+  EXPECT_EQ(wall.angle, 0x4000); // straight up
   // The wall's own start, so that the stand-in faces the wall's sector and
   // draws nothing.
   EXPECT_EQ(standIn.v1, 0);
@@ -271,17 +268,16 @@ TEST(ClassicNodes, SplitVerticesAreAddedOnceAndRoundedToNearest) {
   ASSERT_EQ(c.segs.size(), 3u);
   ASSERT_EQ(c.addedVertices.size(), 1u);
   EXPECT_EQ(c.addedVertices[0].x, 0);
-  EXPECT_EQ(c.addedVertices[0].y, 33);  // 32.5 rounds up
+  EXPECT_EQ(c.addedVertices[0].y, 33); // 32.5 rounds up
   EXPECT_EQ(c.segs[0].v2, 4);
   EXPECT_EQ(c.segs[1].v1, 4);
   EXPECT_EQ(c.segs[0].offset, 0);
-  EXPECT_EQ(c.segs[1].offset, 33);  // 32.5 units along the line, rounded
+  EXPECT_EQ(c.segs[1].offset, 33); // 32.5 units along the line, rounded
 }
 
 TEST(ClassicNodes, SegsEncodeAsTwelveBytes) {
   const std::vector<ClassicSeg> segs = {{1, 0x8002, 0xC000, 7, 1, -2}};
-  EXPECT_EQ(EncodeClassicSegs(segs),
-            (Bytes{1, 0, 2, 0x80, 0, 0xC0, 7, 0, 1, 0, 0xFE, 0xFF}));
+  EXPECT_EQ(EncodeClassicSegs(segs), (Bytes{1, 0, 2, 0x80, 0, 0xC0, 7, 0, 1, 0, 0xFE, 0xFF}));
   const std::vector<ClassicVertex> vertices = {{-1, 300}};
   EXPECT_EQ(EncodeClassicVertices(vertices), (Bytes{0xFF, 0xFF, 0x2C, 0x01}));
 }
@@ -304,9 +300,9 @@ TEST(ClassicNodes, WrittenBesideTheGLLumpsWhateverTheStreamOptions) {
       settings.compressNodes = stream.compress;
       settings.classicNodes = true;
       WrittenMap w = WriteFixture(hexen ? b.HexenLumps() : b.DoomLumps(), settings);
-      std::vector<std::string> expected = {"MAP01",    "THINGS",  "LINEDEFS", "SIDEDEFS",
-                                           "VERTEXES", "SEGS",    "SSECTORS", "NODES",
-                                           "SECTORS",  "REJECT",  "BLOCKMAP"};
+      std::vector<std::string> expected = {"MAP01",    "THINGS", "LINEDEFS", "SIDEDEFS",
+                                           "VERTEXES", "SEGS",   "SSECTORS", "NODES",
+                                           "SECTORS",  "REJECT", "BLOCKMAP"};
       if (hexen) expected.push_back("BEHAVIOR");
       expected.insert(expected.end(), {"GL_MAP01", "GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES"});
       EXPECT_EQ(LumpNames(w.wad), expected);
@@ -363,10 +359,8 @@ TEST(ClassicNodes, EachLimitIsNamed) {
   // No case of subsectors: every classic subsector has a seg, so segs
   // reach the limit first.
   const Case cases[] = {
-      {32767, 1, 32767, 65535, nullptr},
-      {32768, 1, 0, 4, "32768 segs"},
-      {32768, 1, 40000, 70000, "32768 segs"},
-      {1, 1, 32768, 4, "32768 nodes"},
+      {32767, 1, 32767, 65535, nullptr},      {32768, 1, 0, 4, "32768 segs"},
+      {32768, 1, 40000, 70000, "32768 segs"}, {1, 1, 32768, 4, "32768 nodes"},
       {1, 1, 0, 65536, "65536 vertices"},
   };
   for (const Case& c : cases) {
@@ -379,8 +373,8 @@ TEST(ClassicNodes, EachLimitIsNamed) {
     m.MapVertexCount = c.mapVertices;
     m.SideList.resize(1);
     m.LineList.emplace_back();
-  m.LineList[0].v2 = 1;
-  m.LineList[0].sidefront = 0;
+    m.LineList[0].v2 = 1;
+    m.LineList[0].sidefront = 0;
     m.GLSegList.assign(c.segs, {0, 1, 0, 0, -1});
     for (size_t i = 0; i < c.leaves; ++i)
       m.GLLeafList.push_back({i + 1 == c.leaves ? int32_t(c.segs - i) : 1, int32_t(i)});
@@ -392,7 +386,8 @@ TEST(ClassicNodes, EachLimitIsNamed) {
       continue;
     }
     EXPECT_NE(classic.limitMessage.find(c.named), std::string::npos) << classic.limitMessage;
-    EXPECT_TRUE(classic.segs.empty() && classic.subsectors.empty() && classic.addedVertices.empty());
+    EXPECT_TRUE(classic.segs.empty() && classic.subsectors.empty() &&
+                classic.addedVertices.empty());
   }
 }
 
@@ -410,5 +405,5 @@ TEST(ClassicNodes, UdmfMapsAreWrittenAsWithout) {
     EXPECT_EQ(with.wad.lumps[i].data, without.wad.lumps[i].data) << with.wad.lumps[i].name;
 }
 
-}  // namespace
-}  // namespace brennic::test
+} // namespace
+} // namespace brennic::test
