@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace brennic {
 namespace {
@@ -50,6 +51,8 @@ union StateSlot {
   StateSlot() {}
   FirstHitState state;
 };
+// Slots are left without a destructor call.
+static_assert(std::is_trivially_destructible_v<FirstHitState>);
 
 // The slab rays of a packet, lane by lane.
 struct PacketRays {
