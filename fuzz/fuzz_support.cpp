@@ -105,8 +105,8 @@ Settings FuzzSettings(uint8_t mode) {
   }
   s.noPrune = mode & 4;
   s.writeComments = mode & 8;
-  s.rejectMode = (mode >> 4) & 3;
-  s.blockmapMode = (mode >> 6) & 1;
+  s.rejectMode = RejectMode((mode >> 4) & 3);
+  s.blockmapMode = BlockmapMode((mode >> 6) & 1);
   s.noTiming = true;
   // The bake runs, but small: a surface gets at most one texel (four by
   // four with bit 7), since each texel costs 128 rays.
@@ -167,7 +167,7 @@ std::optional<Bytes> RunArchive(const uint8_t* data, size_t size, Settings setti
   try {
     WadReader reader(data, size, "fuzz.wad");
     WadWriter writer(OpenMemory(output), "out.wad", reader.HasIwadHeader());
-    WalkDirectory(reader, writer, settings);
+    WalkDirectory(reader, writer, settings, WalkFor(settings));
     writer.Finish();
   } catch (const ScriptError&) {
     return std::nullopt;

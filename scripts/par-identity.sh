@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Holds the side-by-side walk against one map at a time with default
-# options: for --threads 1, 2, 3 and all, the output WAD and standard output
+# options: for --threads 2, 3 and all, the output WAD and standard output
 # over freedoom2.wad, freedoom1.wad and the example UDMF WAD with lights must
-# be byte-identical to those of a run with BRENNIC_ONE_MAP_AT_A_TIME set.
+# be byte-identical to those of a run with --threads 1 (one map at a time,
+# each bake on one thread).
 # Usage: scripts/par-identity.sh [build folder [option ...]]: the build
 # folder defaults to build/release; options are added to every run (for
 # example -Q 128 -S 1 for a quick bake). With default options this takes a
@@ -22,9 +23,9 @@ inputs=(/usr/share/games/doom/freedoom2.wad /usr/share/games/doom/freedoom1.wad 
 failures=0
 for input in "${inputs[@]}"; do
   name=$(basename "$input" .wad)
-  BRENNIC_ONE_MAP_AT_A_TIME=1 "$brennic" "$input" "${options[@]}" -o "$work/$name-ref.wad" --no-timing \
+  "$brennic" "$input" "${options[@]}" -o "$work/$name-ref.wad" --no-timing --threads 1 \
     >"$work/$name-ref.out" 2>/dev/null
-  for threads in 1 2 3 0; do
+  for threads in 2 3 0; do
     "$brennic" "$input" "${options[@]}" -o "$work/$name-$threads.wad" --no-timing \
       --threads "$threads" \
       >"$work/$name-$threads.out" 2>/dev/null

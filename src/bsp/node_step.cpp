@@ -6,9 +6,7 @@
 
 namespace brennic {
 
-void RunNodeStep(MapData& map, Settings& settings, const std::string&) {
-  // Stays on for every later map of the run.
-  if (map.FromTextMap) settings.extendedGLNodes = true;
+void RunNodeStep(MapData& map, const Settings& settings, const std::string&) {
   // A map the writer copies through gets no tree; the indices of one with
   // bad references must not reach the builder.
   if (map.CopiedThrough()) {

@@ -9,6 +9,6 @@
 
 namespace brennic {
 
-void RunNodeStep(MapData& map, Settings& settings, const std::string& markerName);
+void RunNodeStep(MapData& map, const Settings& settings, const std::string& markerName);
 
 }  // namespace brennic

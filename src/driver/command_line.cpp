@@ -107,11 +107,11 @@ bool ApplyOption(int code, const std::string& arg, Settings& s, std::ostream& ou
     case kNoSse:
     case kNoSse2:
       break;  // only the GL-friendly node set is ever built
-    case 'b': s.blockmapMode = 1; break;
-    case 'r': s.rejectMode = 2; break;
-    case 'R': s.rejectMode = 1; break;
-    case 'e': s.rejectMode = 3; break;
-    case 'E': s.rejectMode = 0; break;
+    case 'b': s.blockmapMode = BlockmapMode::Empty; break;
+    case 'r': s.rejectMode = RejectMode::Empty; break;
+    case 'R': s.rejectMode = RejectMode::Zeroes; break;
+    case 'e': s.rejectMode = RejectMode::Rebuild; break;
+    case 'E': s.rejectMode = RejectMode::KeepInput; break;
     case 'p':
       s.maxSegs = std::max(ReadNumber(arg), 3);
       number = &s.maxSegs;

@@ -41,7 +41,7 @@ void MapProcessor::LoadMap(const Settings& settings) {
   ApplySectorSlopes(Map);
 }
 
-void MapProcessor::RunNodeStep(Settings& settings) {
+void MapProcessor::RunNodeStep(const Settings& settings) {
   NodeStepDone = true;
   brennic::RunNodeStep(Map, settings, Reader.EntryName(MarkerIndex));
 }

@@ -19,7 +19,7 @@ class MapProcessor {
   MapProcessor(WadReader& reader, int markerIndex) : Reader(reader), MarkerIndex(markerIndex) {}
 
   void LoadMap(const Settings& settings);
-  void RunNodeStep(Settings& settings);
+  void RunNodeStep(const Settings& settings);
   void RunLightmapStep(const Settings& settings);
   void WriteMap(WadWriter& writer, const Settings& settings);
 

@@ -54,7 +54,7 @@ bool GLSetSelected(const WadReader& reader, int marker, const Settings& settings
 // `stop` is asked between the steps: a map whose result will be thrown away
 // ends early.
 template <typename Stop>
-void ProcessMap(WadReader& reader, WadWriter& writer, int marker, Settings& settings,
+void ProcessMap(WadReader& reader, WadWriter& writer, int marker, const Settings& settings,
                 ThreadBudget* budget, Stop stop) {
   const Clock::time_point mapStart = Clock::now();
   MapProcessor processor(reader, marker);
@@ -158,10 +158,12 @@ WalkPlan PlanWalk(const WadReader& reader, const Settings& settings) {
 void WalkOneMapAtATime(WadReader& reader, WadWriter& writer, Settings& settings,
                        const WalkPlan& plan) {
   for (const WalkEntry& entry : plan.entries) {
-    if (entry.isMap)
+    if (entry.isMap) {
+      CarryOverExtendedNodes(settings, reader.StartsUdmfMap(entry.index));
       ProcessMap(reader, writer, entry.index, settings, nullptr, [] { return false; });
-    else
+    } else {
       writer.CopyEntry(reader, entry.index);
+    }
   }
 }
 
@@ -171,9 +173,6 @@ void WalkSideBySide(WadReader& reader, WadWriter& writer, Settings& settings, co
   JobWindow window;
   const int count = int(plan.entries.size());
   int next = 0; // the next plan entry that may be a map to start
-  // The node step turns extended nodes on for a text map and every map
-  // after it; each map gets the settings it would see one at a time.
-  bool extended = settings.extendedGLNodes;
 
   auto skipToMap = [&] {
     while (next < count && !plan.entries[size_t(next)].isMap) ++next;
@@ -187,9 +186,10 @@ void WalkSideBySide(WadReader& reader, WadWriter& writer, Settings& settings, co
       auto job = std::make_unique<MapJob>(writer.FileName());
       job->position = next;
       job->marker = plan.entries[size_t(next)].index;
+      // Started in input order, so each map gets the settings it would
+      // see one at a time.
+      CarryOverExtendedNodes(settings, reader.StartsUdmfMap(job->marker));
       job->settings = settings;
-      job->settings.extendedGLNodes = extended;
-      if (reader.StartsUdmfMap(job->marker)) extended = true;
       MapJob& started = *job;
       window.jobs.push_back(std::move(job));
       started.thread = std::thread(RunJob, std::ref(started), std::ref(reader), std::ref(budget),
@@ -216,7 +216,6 @@ void WalkSideBySide(WadReader& reader, WadWriter& writer, Settings& settings, co
     WriteFinishedMap(head, writer);
     window.jobs.pop_front();
   }
-  settings.extendedGLNodes = extended;
 }
 
 }  // namespace brennic

@@ -30,6 +30,12 @@ struct WalkPlan {
 // leaves alone are copied one by one.
 WalkPlan PlanWalk(const WadReader& reader, const Settings& settings);
 
+// How the maps of a run are processed; both give the same archive and the
+// same standard output.
+enum class MapWalk { OneMapAtATime, SideBySide };
+
+// Each walk changes `settings` only through CarryOverExtendedNodes, so that
+// afterwards they are those the last map saw.
 void WalkOneMapAtATime(WadReader& reader, WadWriter& writer, Settings& settings,
                        const WalkPlan& plan);
 

@@ -86,7 +86,7 @@ int Run(int argc, char** argv, std::string& inputName) {
   bool mapFound = false;
   {
     WadWriter writer(output.TakeStream(), output.WritingName(), reader->HasIwadHeader());
-    mapFound = WalkDirectory(*reader, writer, settings);
+    mapFound = WalkDirectory(*reader, writer, settings, WalkFor(settings));
     if (!mapFound) std::printf("   Map %s was not found.\n", settings.mapFilter->c_str());
     writer.Finish();
   }
@@ -105,17 +105,23 @@ void PrintFailure(const char* message) {
   std::printf("%s\n", message && *message ? message : "Unknown exception");
 }
 
+// The bakes' threads are the maps' too: one thread means one map at a time.
+int32_t RunThreads(const Settings& settings) {
+  return WorkerPool::ThreadCount(settings.threadCount, INT32_MAX);
+}
+
 }  // namespace
 
-bool WalkDirectory(WadReader& reader, WadWriter& writer, Settings& settings) {
+MapWalk WalkFor(const Settings& settings) {
+  return RunThreads(settings) <= 1 ? MapWalk::OneMapAtATime : MapWalk::SideBySide;
+}
+
+bool WalkDirectory(WadReader& reader, WadWriter& writer, Settings& settings, MapWalk walk) {
   const WalkPlan plan = PlanWalk(reader, settings);
-  const int32_t threads = WorkerPool::ThreadCount(settings.threadCount, INT32_MAX);
-  // BRENNIC_ONE_MAP_AT_A_TIME is a test and benchmark switch, not a user
-  // option: the side-by-side walk is checked against this one.
-  if (threads <= 1 || std::getenv("BRENNIC_ONE_MAP_AT_A_TIME") != nullptr)
+  if (walk == MapWalk::OneMapAtATime)
     WalkOneMapAtATime(reader, writer, settings, plan);
   else
-    WalkSideBySide(reader, writer, settings, plan, threads);
+    WalkSideBySide(reader, writer, settings, plan, RunThreads(settings));
   return plan.mapFound;
 }
 

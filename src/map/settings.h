@@ -1,5 +1,5 @@
 // Every option value of one run, with its default. The option parser fills
-// it; the node step turns extendedGLNodes on for UDMF maps.
+// it; after that only CarryOverExtendedNodes changes it, as maps start.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,12 @@
 #include <string>
 
 namespace brennic {
+
+// The values are the option table's numbers, kept so that a mode reads the
+// same in either place.
+enum class BlockmapMode : int32_t { Build = 0, Empty = 1 };
+// Rebuilding is not supported: it is reported, then the input's is kept.
+enum class RejectMode : int32_t { KeepInput = 0, Zeroes = 1, Empty = 2, Rebuild = 3 };
 
 struct Settings {
   std::string outputName = "tmp.wad";
@@ -23,8 +29,8 @@ struct Settings {
   // Binary maps also get vanilla SEGS, SSECTORS and NODES, their GL nodes
   // then go into the separate GL lumps.
   bool classicNodes = false;
-  int32_t blockmapMode = 0;
-  int32_t rejectMode = 0;
+  BlockmapMode blockmapMode = BlockmapMode::Build;
+  RejectMode rejectMode = RejectMode::KeepInput;
   bool noPrune = false;
   bool writeComments = false;
   int32_t lightmapSampleSize = 8;
@@ -34,5 +40,10 @@ struct Settings {
   bool showWarnings = false;
   bool noTiming = false;
 };
+
+// The one choice a map hands on to the maps after it: a UDMF map turns
+// extended GL nodes on, for itself and for every later map of the run. Both
+// walks call it as each map starts, in input order.
+void CarryOverExtendedNodes(Settings& run, bool textMap);
 
 }  // namespace brennic

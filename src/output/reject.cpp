@@ -33,15 +33,15 @@ void PrepareReject(MapData& map, WadReader& reader, int markerIndex, const Setti
   const uint64_t sectors = map.SectorList.size();
   map.RejectTable.clear();
   switch (settings.rejectMode) {
-    case 1:
+    case RejectMode::Zeroes:
       map.RejectTable.assign(RejectSize(sectors), 0);
       return;
-    case 2:
+    case RejectMode::Empty:
       return;
-    case 3:
+    case RejectMode::Rebuild:
       ConsolePrintf("   Rebuilding the reject is unsupported.\n");
       break;
-    default:
+    case RejectMode::KeepInput:
       break;
   }
   int lump = reader.LocateMapLump("REJECT", markerIndex);

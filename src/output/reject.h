@@ -22,8 +22,8 @@ bool RejectBit(const std::vector<uint8_t>& table, uint64_t bit);
 std::vector<uint8_t> RemapReject(const std::vector<uint8_t>& table, uint64_t oldSectors,
                                  const std::vector<int32_t>& origin);
 
-// Fills RejectTable by rejectMode, reading the input's REJECT for modes 0
-// and 3; prints the unsupported and wrong-size messages.
+// Fills RejectTable by rejectMode, reading the input's REJECT when it is kept
+// or its rebuilding asked for; prints the unsupported and wrong-size messages.
 void PrepareReject(MapData& map, WadReader& reader, int markerIndex, const Settings& settings);
 
 }  // namespace brennic

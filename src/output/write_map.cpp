@@ -95,11 +95,11 @@ void WriteBinaryMap(const MapWriteContext& c) {
   }
 
   writer.StoreLump("SECTORS", EncodeSectors(map));
-  if (settings.rejectMode != 2 && !map.RejectTable.empty())
+  if (settings.rejectMode != RejectMode::Empty && !map.RejectTable.empty())
     writer.StoreLump("REJECT", map.RejectTable);
   else
     writer.StartLump("REJECT");
-  if (settings.blockmapMode == 1)
+  if (settings.blockmapMode == BlockmapMode::Empty)
     writer.StartLump("BLOCKMAP");
   else
     writer.StoreLump("BLOCKMAP", EncodeBlockmap(map.BlockmapWords));

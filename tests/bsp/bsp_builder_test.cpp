@@ -282,25 +282,6 @@ TEST(BspBuilder, IncompleteMapGetsAnEmptyTree) {
   EXPECT_TRUE(map.GLSegList.empty());
 }
 
-TEST(BspBuilder, TextMapTurnsExtendedNodesOnForTheRestOfTheRun) {
-  MapBuilder m;
-  m.Room(0, 0, 64, 64);
-  Settings settings;
-  settings.extendedGLNodes = false;
-  MapData binary = ToMapData(m);
-  testing::internal::CaptureStderr();
-  RunNodeStep(binary, settings, "MAP01");
-  EXPECT_FALSE(settings.extendedGLNodes);
-  MapData text = ToMapData(m);
-  text.FromTextMap = true;
-  RunNodeStep(text, settings, "MAP02");
-  EXPECT_TRUE(settings.extendedGLNodes);
-  MapData later = ToMapData(m);
-  RunNodeStep(later, settings, "MAP03");
-  testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(settings.extendedGLNodes);
-}
-
 TEST(BspBuilder, ProgressLineCountsEverySixtyFourSegs) {
   MapBuilder m;
   int room = m.Room(0, 0, 4096, 4096);

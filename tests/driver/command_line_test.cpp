@@ -151,9 +151,12 @@ TEST(CommandLine, TableOfCases) {
          EXPECT_FALSE(s.extendedGLNodes);
          EXPECT_TRUE(s.compressNodes);
        }},
-      {{"-r", "-e"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.rejectMode, 3); }},
-      {{"-e", "--zero-reject"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.rejectMode, 1); }},
-      {{"-R", "-r"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.rejectMode, 2); }},
+      {{"-r", "-e"}, {}, "", "",
+       [](const Settings& s) { EXPECT_EQ(s.rejectMode, RejectMode::Rebuild); }},
+      {{"-e", "--zero-reject"}, {}, "", "",
+       [](const Settings& s) { EXPECT_EQ(s.rejectMode, RejectMode::Zeroes); }},
+      {{"-R", "-r"}, {}, "", "",
+       [](const Settings& s) { EXPECT_EQ(s.rejectMode, RejectMode::Empty); }},
       // The stream options keep their own fields; the writer lets -n win.
       {{"-n", "-X"}, {}, "", "",
        [](const Settings& s) {
@@ -161,7 +164,8 @@ TEST(CommandLine, TableOfCases) {
          EXPECT_TRUE(s.extendedGLNodes);
          EXPECT_FALSE(s.compressNodes);
        }},
-      {{"-r", "-E"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.rejectMode, 0); }},
+      {{"-r", "-E"}, {}, "", "",
+       [](const Settings& s) { EXPECT_EQ(s.rejectMode, RejectMode::KeepInput); }},
       {{"-wNPqtc5b"}, {}, "", "",
        [](const Settings& s) {
          EXPECT_TRUE(s.showWarnings);
@@ -171,8 +175,8 @@ TEST(CommandLine, TableOfCases) {
          EXPECT_TRUE(s.noTiming);
          EXPECT_TRUE(s.writeComments);
          EXPECT_TRUE(s.glV5);
-         EXPECT_EQ(s.blockmapMode, 1);
-         EXPECT_EQ(s.rejectMode, 0);
+         EXPECT_EQ(s.blockmapMode, BlockmapMode::Empty);
+         EXPECT_EQ(s.rejectMode, RejectMode::KeepInput);
        }},
       // Non-options are moved behind the options, in their order; "--" ends
       // the options; "-" alone is a non-option.
@@ -187,7 +191,7 @@ TEST(CommandLine, TableOfCases) {
        [](const Settings& s) { EXPECT_FALSE(s.noPrune); },
        {"-q", "x.wad"}},
       {{"a.wad", "--", "-b"}, {}, "", "",
-       [](const Settings& s) { EXPECT_EQ(s.blockmapMode, 0); },
+       [](const Settings& s) { EXPECT_EQ(s.blockmapMode, BlockmapMode::Build); },
        {"a.wad", "-b"}},
       {{"a.wad", "--"}, {}, "", "", {}, {"a.wad"}},
       {{"-", "-t"}, {}, "", "", {}, {"-"}},

@@ -15,6 +15,7 @@
 #include "support/example_wad.h"
 #include "support/run_program.h"
 #include "support/udmf_builder.h"
+#include "udmf/same_text_maps.h"
 #include "udmf/script_scanner.h"
 #include "udmf/text_map.h"
 #include "wad/wad_reader.h"

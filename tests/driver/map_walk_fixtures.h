@@ -1,23 +1,32 @@
 // Shared by the tests that hold the side-by-side walk against one map at a
-// time: the switch, and whole runs through the program.
+// time: options as the program reads them, and the failure lines.
 #pragma once
 
-#include "support/run_program.h"
-#include "support/wad_builder.h"
+#include <gtest/gtest.h>
 
-#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
-namespace brennic::test {
+#include "driver/command_line.h"
+#include "map/settings.h"
 
-inline const std::map<std::string, std::string> kOneMapAtATime = {
-    {"BRENNIC_ONE_MAP_AT_A_TIME", "1"}};
+namespace brennic::test {
 
 inline std::vector<std::string> Args(std::vector<std::string> args,
                                      const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());
   return args;
+}
+
+// The Settings the program runs with for `options`, without timing lines.
+inline Settings OptionSettings(const std::vector<std::string>& options) {
+  Settings settings;
+  std::ostringstream out, err;
+  const CommandLine line =
+      ParseCommandLine(Args(Args({"brennic"}, options), {"--no-timing"}), settings, out, err, false);
+  EXPECT_FALSE(line.exitStatus.has_value()) << err.str();
+  return settings;
 }
 
 // The failure's cause on standard error, without the node builder's
@@ -33,18 +42,6 @@ inline std::string CauseLines(const std::string& err) {
     at = end + 1;
   }
   return causes;
-}
-
-struct WholeRun {
-  ProgramResult result;
-  Bytes wad;
-};
-
-inline WholeRun Compile(const TempDir& dir, const std::vector<std::string>& args,
-                        const std::map<std::string, std::string>& env = {}) {
-  WholeRun run{RunProgram(Args(args, {"-o", "out.wad", "--no-timing"}), dir.path(), env), {}};
-  run.wad = ReadFile(dir.File("out.wad"));
-  return run;
 }
 
 }  // namespace brennic::test

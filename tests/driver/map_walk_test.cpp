@@ -1,9 +1,13 @@
-// Maps processed side by side against one map at a time: the same archive,
-// the same standard output, and the same end when a map fails.
+// Maps processed side by side against one map at a time, both walks run
+// in-process: the same archive, the same console lines, the same settings
+// handed on, and the same end when a map fails.
 #include "driver/map_walk_fixtures.h"
 #include "driver/run_fixtures.h"
+#include "output/output_map_decoder.h"
+#include "support/archive_walk.h"
 #include "support/example_wad.h"
 #include "support/run_program.h"
+#include "support/udmf_builder.h"
 #include "support/wad_builder.h"
 #include "wad/bytes.h"
 
@@ -44,27 +48,60 @@ TEST(MapWalk, SideBySideGivesTheBytesAndLinesOfOneMapAtATime) {
   const std::string example = WriteExampleWad(dir);
   const struct {
     std::string what;
-    std::vector<std::string> args;
-    std::vector<const char*> threads;
+    std::string input;
+    std::vector<std::string> options;
+    std::vector<int32_t> threads;
   } inputs[] = {
-      {"example", {example}, {"1", "2", "3", "0"}},
+      {"example", example, {}, {1, 2, 3, 0}},
       // The text map's extended nodes carry over to the Doom map after it.
-      {"example with -Z", {example, "-Z"}, {"3"}},
-      {"four text maps", {WriteManyTextMaps(dir, example)}, {"3", "0"}},
+      {"example with -Z", example, {"-Z"}, {3}},
+      {"four text maps", WriteManyTextMaps(dir, example), {}, {3, 0}},
   };
   for (const auto& input : inputs) {
-    const WholeRun reference = Compile(dir, input.args, kOneMapAtATime);
-    ASSERT_EQ(reference.result.status, 0) << input.what << "\n" << reference.result.out;
+    Settings settings = OptionSettings(input.options);
+    const WalkRun reference = WalkArchive(input.input, settings, MapWalk::OneMapAtATime);
+    ASSERT_EQ(reference.failure, "") << input.what << "\n" << reference.out;
     ASSERT_GT(reference.wad.size(), 12u);
-    for (const char* threads : input.threads) {
-      SCOPED_TRACE(input.what + " with --threads " + threads);
-      const WholeRun run = Compile(dir, Args(input.args, {"--threads", threads}));
-      EXPECT_EQ(run.result.status, 0);
+    for (int32_t threads : input.threads) {
+      SCOPED_TRACE(input.what + " with " + std::to_string(threads) + " threads");
+      settings.threadCount = threads;
+      const WalkRun run = WalkArchive(input.input, settings, MapWalk::SideBySide);
+      EXPECT_EQ(run.failure, "");
       EXPECT_TRUE(run.wad == reference.wad);
-      EXPECT_EQ(run.result.out, reference.result.out);
+      EXPECT_EQ(run.out, reference.out);
       // The node builder's progress comes map by map, as the other lines do.
-      EXPECT_EQ(run.result.err, reference.result.err);
+      EXPECT_EQ(run.err, reference.err);
+      EXPECT_EQ(run.settings.extendedGLNodes, reference.settings.extendedGLNodes);
     }
+  }
+}
+
+// With -Z, a Doom map before the first text map keeps the separate GL lumps;
+// the text map turns extended nodes on for the Doom maps after it, in either
+// walk, and the run's settings keep them on.
+TEST(MapWalk, ATextMapTurnsExtendedNodesOnForTheMapsAfterIt) {
+  TempDir dir;
+  MapBuilder room;
+  room.Room(0, 0, 256, 256);
+  room.Thing({64, 64});
+  WadBuilder()
+      .Add(room.DoomLumps("MAP01"))
+      .Add(UdmfFromMap(room).Lumps("MAP02"))
+      .Add(room.DoomLumps("MAP03"))
+      .WriteTo(dir.File("in.wad"));
+  const Settings settings = OptionSettings(Args({"-Z"}, kQuickBake));
+  ASSERT_FALSE(settings.extendedGLNodes);
+  for (MapWalk walk : {MapWalk::OneMapAtATime, MapWalk::SideBySide}) {
+    SCOPED_TRACE(walk == MapWalk::OneMapAtATime ? "one map at a time" : "side by side");
+    const WalkRun run = WalkArchive(dir.File("in.wad"), settings, walk);
+    ASSERT_EQ(run.failure, "") << run.out;
+    WriteFile(dir.File("out.wad"), run.wad);
+    const std::vector<DecodedOutputMap> maps = DecodeOutputMaps(dir.File("out.wad"));
+    ASSERT_EQ(maps.size(), 3u);
+    EXPECT_EQ(maps[0].treeSource, "GL lumps");
+    EXPECT_EQ(maps[1].treeSource, "ZNODES");
+    EXPECT_EQ(maps[2].treeSource, "SSECTORS");
+    EXPECT_TRUE(run.settings.extendedGLNodes);
   }
 }
 
@@ -105,6 +142,9 @@ Bytes LumpPastTheEndInThirdMap() {
   return wad;
 }
 
+// In-process, both walks end at the same map with the same lines and the
+// same failure; through the program, a run with several threads ends as one
+// with a single thread, leaving no temporary file and an old output alone.
 TEST(MapWalk, AFailureInTheThirdOfFiveMapsEndsTheRunAsOneMapAtATime) {
   const struct {
     const char* what;
@@ -117,6 +157,26 @@ TEST(MapWalk, AFailureInTheThirdOfFiveMapsEndsTheRunAsOneMapAtATime) {
   };
   const Bytes previous = Text("the last run's output");
   for (const auto& input : inputs) {
+    {
+      TempDir dir;
+      WriteFile(dir.File("in.wad"), input.input);
+      Settings settings = OptionSettings({});
+      const WalkRun reference = WalkArchive(dir.File("in.wad"), settings, MapWalk::OneMapAtATime);
+      ASSERT_EQ(reference.scriptError, input.status == 1) << input.what;
+      ASSERT_EQ(reference.failure.empty(), input.status == 1) << reference.failure;
+      ASSERT_TRUE(Has(reference.out, "----MAP03----")) << reference.out;
+      ASSERT_FALSE(Has(reference.out, "----MAP04----")) << reference.out;
+      for (int32_t threads : {2, 3, 0}) {
+        SCOPED_TRACE(std::string(input.what) + ", side by side with " + std::to_string(threads) +
+                     " threads");
+        settings.threadCount = threads;
+        const WalkRun run = WalkArchive(dir.File("in.wad"), settings, MapWalk::SideBySide);
+        EXPECT_EQ(run.scriptError, reference.scriptError);
+        EXPECT_EQ(run.failure, reference.failure);
+        EXPECT_EQ(run.out, reference.out);
+        EXPECT_EQ(run.err, reference.err);
+      }
+    }
     for (bool outputExists : {false, true}) {
       TempDir dir;
       WriteFile(dir.File("in.wad"), input.input);
@@ -125,7 +185,7 @@ TEST(MapWalk, AFailureInTheThirdOfFiveMapsEndsTheRunAsOneMapAtATime) {
       const std::vector<std::string> entries = outputExists
                                                    ? std::vector<std::string>{"in.wad", "out.wad"}
                                                    : std::vector<std::string>{"in.wad"};
-      const ProgramResult reference = RunProgram(args, dir.path(), kOneMapAtATime);
+      const ProgramResult reference = RunProgram(Args(args, {"--threads", "1"}), dir.path());
       ASSERT_EQ(reference.status, input.status) << input.what << "\n" << reference.out;
       ASSERT_TRUE(Has(reference.out, input.failure)) << reference.out;
       ASSERT_TRUE(Has(reference.out, "----MAP02----")) << reference.out;

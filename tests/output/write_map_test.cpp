@@ -194,20 +194,22 @@ TEST(WriteMap, RejectByMode) {
   const Bytes table = Pattern(13, 1);  // 10 sectors: 100 bits
   struct Case {
     const char* name;
-    int mode;
+    RejectMode mode;
     std::optional<Bytes> input;
     Bytes output;
     const char* message;
   };
   const Case cases[] = {
-      {"kept", 0, table, table, ""},
-      {"zeroed", 1, table, Bytes(13, 0), ""},
-      {"zeroed without input", 1, {}, Bytes(13, 0), ""},
-      {"emptied", 2, table, {}, ""},
-      {"rebuild is unsupported", 3, table, table, "   Rebuilding the reject is unsupported.\n"},
-      {"wrong size", 0, Pattern(20, 2), {}, "   REJECT is the wrong size, so it will be removed.\n"},
-      {"no input REJECT", 0, {}, {}, ""},
-      {"empty input REJECT", 0, Bytes{}, {}, ""},
+      {"kept", RejectMode::KeepInput, table, table, ""},
+      {"zeroed", RejectMode::Zeroes, table, Bytes(13, 0), ""},
+      {"zeroed without input", RejectMode::Zeroes, {}, Bytes(13, 0), ""},
+      {"emptied", RejectMode::Empty, table, {}, ""},
+      {"rebuild is unsupported", RejectMode::Rebuild, table, table,
+       "   Rebuilding the reject is unsupported.\n"},
+      {"wrong size", RejectMode::KeepInput, Pattern(20, 2), {},
+       "   REJECT is the wrong size, so it will be removed.\n"},
+      {"no input REJECT", RejectMode::KeepInput, {}, {}, ""},
+      {"empty input REJECT", RejectMode::KeepInput, Bytes{}, {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,7 +254,7 @@ TEST(WriteMap, RejectFollowsPrunedSectors) {
   noPrune.noPrune = true;
   EXPECT_EQ(WriteFixture(lumps, noPrune).wad.Data("REJECT"), old);
   Settings zero;
-  zero.rejectMode = 1;
+  zero.rejectMode = RejectMode::Zeroes;
   EXPECT_EQ(WriteFixture(lumps, zero).wad.Data("REJECT"), Bytes(41, 0));
 }
 
@@ -260,14 +262,15 @@ TEST(WriteMap, BlockmapModesAndSizeWarnings) {
   struct Case {
     const char* name;
     std::vector<std::pair<int, int>> farVertices;
-    int mode;
+    BlockmapMode mode;
     const char* message;
   };
   const Case cases[] = {
-      {"small", {}, 0, ""},
-      {"empty on request", {}, 1, ""},
-      {"32768 words or more", {{23040, 23040}}, 0, "   BLOCKMAP is too big for vanilla Doom.\n"},
-      {"65536 words or more", {{-32768, -32768}, {32767, 32767}}, 0,
+      {"small", {}, BlockmapMode::Build, ""},
+      {"empty on request", {}, BlockmapMode::Empty, ""},
+      {"32768 words or more", {{23040, 23040}}, BlockmapMode::Build,
+       "   BLOCKMAP is too big for vanilla Doom.\n"},
+      {"65536 words or more", {{-32768, -32768}, {32767, 32767}}, BlockmapMode::Build,
        "   BLOCKMAP is so big that ports will have to recreate it.\n"
        "   Vanilla Doom cannot handle it at all. If this map is for Orvane 2+,\n"
        "   you should use the -b switch to save space in the wad.\n"},
@@ -282,7 +285,7 @@ TEST(WriteMap, BlockmapModesAndSizeWarnings) {
     EXPECT_EQ(w.out, std::string("----MAP01----\n") + c.message);
     const Bytes& lump = w.wad.Data("BLOCKMAP");
     EXPECT_FALSE(w.map.BlockmapWords.empty());  // built in either mode
-    if (c.mode == 1) {
+    if (c.mode == BlockmapMode::Empty) {
       EXPECT_TRUE(lump.empty());
     } else {
       EXPECT_EQ(lump, EncodeBlockmap(w.map.BlockmapWords));
@@ -414,7 +417,7 @@ TEST(WriteMap, MapsWithBadReferencesAreCopiedUnchanged) {
       Settings settings;
       if (option == std::string("-X")) settings.compressNodes = false;
       if (option == std::string("-Z")) settings.extendedGLNodes = false;
-      if (option == std::string("-b")) settings.blockmapMode = 1;
+      if (option == std::string("-b")) settings.blockmapMode = BlockmapMode::Empty;
       WrittenMap w = WriteFixture(input, settings);
       ASSERT_EQ(w.wad.lumps.size(), input.size() - 1);
       for (size_t i = 0; i < w.wad.lumps.size(); ++i) {

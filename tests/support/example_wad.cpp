@@ -1,8 +1,7 @@
 #include "support/example_wad.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <stdexcept>
 
 namespace brennic::test {
 
@@ -12,7 +11,7 @@ std::string WriteExampleWad(const TempDir& dir, const std::string& nameSpace) {
   std::string command = std::string("'") + BRENNIC_EXAMPLE_TOOL + "' '" + path + "'";
   if (!nameSpace.empty()) command += " '" + nameSpace + "'";
   command += " >/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
   return path;
 }
 

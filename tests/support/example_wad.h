@@ -8,9 +8,9 @@
 
 namespace brennic::test {
 
-// Writes example.wad into `dir` and returns its path; fails the test when
-// the tool fails. A `nameSpace` (such as zdoom, unquoted) replaces the
-// example's own in MAP01 and names the file example-<nameSpace>.wad.
+// Writes example.wad into `dir` and returns its path; throws when the tool
+// fails. A `nameSpace` (such as zdoom, unquoted) replaces the example's own
+// in MAP01 and names the file example-<nameSpace>.wad.
 std::string WriteExampleWad(const TempDir& dir, const std::string& nameSpace = "");
 
 }  // namespace brennic::test

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 
 #include "bsp/node_step.h"
@@ -11,6 +9,7 @@
 #include "lightmap/prepare_lighting.h"
 #include "support/map_builder.h"
 #include "support/run_program.h"
+#include "support/stream_capture.h"
 #include "udmf/key_string_pool.h"
 
 namespace brennic::test {
@@ -19,25 +18,16 @@ namespace {
 
 // Captures both streams for the life of the object, even when a step throws.
 class OutputCapture {
-public:
-  OutputCapture() {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-  }
-  ~OutputCapture() {
-    if (!taken_) Take();
-  }
-  OutputCapture(const OutputCapture&) = delete;
-  OutputCapture& operator=(const OutputCapture&) = delete;
+ public:
   void Take() {
-    taken_ = true;
-    out = testing::internal::GetCapturedStdout();
-    err = testing::internal::GetCapturedStderr();
+    err = err_.Take();
+    out = out_.Take();
   }
   std::string out, err;
 
-private:
-  bool taken_ = false;
+ private:
+  StreamCapture out_{1};
+  StreamCapture err_{2};
 };
 
 LitMap LightProcessorMap(WadReader& reader, int marker, Settings& settings) {

@@ -1,6 +1,5 @@
 #include "support/map_builder.h"
 
-#include <gtest/gtest.h>
 
 #include <cstring>
 
@@ -161,6 +160,8 @@ WrittenMap WriteFixture(const std::vector<Lump>& lumps, Settings settings, int m
   StdoutCapture capture;
   {
     WadWriter writer(dir.File("out.wad"), false);
+    // As the walks do when a map starts.
+    CarryOverExtendedNodes(settings, reader.StartsUdmfMap(marker));
     processor.LoadMap(settings);
     processor.RunNodeStep(settings);
     if (afterNodeStep) afterNodeStep(processor.Map);

@@ -1,8 +1,6 @@
 // Describes small maps in code and encodes them as binary map lumps.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <functional>
 #include <string>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "map/map_data.h"
+#include "support/stream_capture.h"
 #include "map/settings.h"
 #include "support/wad_builder.h"
 
@@ -75,24 +74,6 @@ class MapBuilder {
   Bytes SidedefsLump() const;
   Bytes VertexesLump() const;
   Bytes SectorsLump() const;
-};
-
-// Captures standard output and releases it even when a step throws.
-class StdoutCapture {
- public:
-  StdoutCapture() { testing::internal::CaptureStdout(); }
-  ~StdoutCapture() {
-    if (!taken_) testing::internal::GetCapturedStdout();
-  }
-  StdoutCapture(const StdoutCapture&) = delete;
-  StdoutCapture& operator=(const StdoutCapture&) = delete;
-  std::string Take() {
-    taken_ = true;
-    return testing::internal::GetCapturedStdout();
-  }
-
- private:
-  bool taken_ = false;
 };
 
 // A fixture map run through the program's steps in-process, with what they

@@ -1,7 +1,6 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -14,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <stdexcept>
 
 extern char** environ;
 
@@ -101,13 +101,11 @@ ProgramResult Run(const std::string& executable, const std::vector<std::string>&
   // Pipes rather than files, so that a file size limit leaves them alone.
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "no pipe for " << exe;
-    return result;
+    throw std::runtime_error("no pipe for " + exe);
   }
   pid_t pid = fork();
   if (pid < 0) {
-    ADD_FAILURE() << "cannot start " << exe;
-    return result;
+    throw std::runtime_error("cannot start " + exe);
   }
   if (pid == 0) {
     int in = open("/dev/null", O_RDONLY);
@@ -165,8 +163,7 @@ std::string FreedoomWad(const std::string& name) {
     std::string path = std::string(dir) + name;
     if (std::filesystem::exists(path)) return path;
   }
-  ADD_FAILURE() << name << " is not installed (Debian packages freedoom, freedm)";
-  return {};
+  throw std::runtime_error(name + " is not installed (Debian packages freedoom, freedm)");
 }
 
 }  // namespace brennic::test

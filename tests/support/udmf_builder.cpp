@@ -1,10 +1,10 @@
 #include "support/udmf_builder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <stdexcept>
 
 #include "support/run_program.h"
+#include "support/stream_capture.h"
 #include "udmf/script_error.h"
 #include "udmf/text_map.h"
 #include "wad/bytes.h"
@@ -288,16 +288,13 @@ MapData ReadUdmfMap(const std::string& text) {
 UdmfReadFailure ReadUdmfTextFailing(const std::string& text) {
   UdmfReadFailure failure;
   MapData map;
-  testing::internal::CaptureStdout();
+  StdoutCapture capture;
   try {
     ReadTextInArchive(text, map);
   } catch (const ScriptError&) {
     failure.threwScriptError = true;
-  } catch (...) {
-    failure.output = testing::internal::GetCapturedStdout();
-    throw;
   }
-  failure.output = testing::internal::GetCapturedStdout();
+  failure.output = capture.Take();
   return failure;
 }
 
@@ -311,101 +308,9 @@ std::string WriteUdmfText(const MapData& map, bool comments) {
     writer.Finish();
   }
   ReadWad wad = ReadWadFile(dir.File("out.wad"));
-  EXPECT_EQ(wad.lumps.size(), 1u);
+  if (wad.lumps.size() != 1) throw std::runtime_error("WriteTextMap wrote other lumps than TEXTMAP");
   const Bytes& data = wad.Data("TEXTMAP");
   return std::string(data.begin(), data.end());
-}
-
-static std::vector<std::pair<std::string, std::string>> PairTexts(
-    const std::vector<UdmfPair>& keys) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (const UdmfPair& p : keys) out.emplace_back(p.key, p.value);
-  return out;
-}
-
-static std::string Name(const char (&field)[8]) { return std::string(field, 8); }
-
-static bool SamePlane(const Plane& a, const Plane& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-void ExpectSameTextMaps(const MapData& e, const MapData& a) {
-  EXPECT_EQ(PairTexts(e.MapKeys), PairTexts(a.MapKeys));
-  EXPECT_EQ(PairTexts(e.LateNamespaceKeys), PairTexts(a.LateNamespaceKeys));
-  ASSERT_EQ(e.UnknownBlocks.size(), a.UnknownBlocks.size());
-  for (size_t i = 0; i < e.UnknownBlocks.size(); ++i) {
-    EXPECT_EQ(e.UnknownBlocks[i].name, a.UnknownBlocks[i].name);
-    EXPECT_EQ(PairTexts(e.UnknownBlocks[i].keys), PairTexts(a.UnknownBlocks[i].keys));
-  }
-  EXPECT_EQ(e.HexenSpecials, a.HexenSpecials);
-  ASSERT_EQ(e.ThingList.size(), a.ThingList.size());
-  for (size_t i = 0; i < e.ThingList.size(); ++i) {
-    SCOPED_TRACE("thing " + std::to_string(i));
-    const Thing &x = e.ThingList[i], &y = a.ThingList[i];
-    EXPECT_EQ(x.x, y.x);
-    EXPECT_EQ(x.y, y.y);
-    EXPECT_EQ(x.angle, y.angle);
-    EXPECT_EQ(x.pitch, y.pitch);
-    EXPECT_EQ(x.type, y.type);
-    EXPECT_EQ(x.height, y.height);
-    EXPECT_EQ(x.special, y.special);
-    EXPECT_EQ(std::vector<int32_t>(x.args, x.args + 5), std::vector<int32_t>(y.args, y.args + 5));
-    EXPECT_EQ(PairTexts(x.keys), PairTexts(y.keys));
-  }
-  ASSERT_EQ(e.VertexList.size(), a.VertexList.size());
-  ASSERT_EQ(e.UdmfVertices.size(), a.UdmfVertices.size());
-  for (size_t i = 0; i < e.VertexList.size(); ++i) {
-    SCOPED_TRACE("vertex " + std::to_string(i));
-    EXPECT_EQ(e.VertexList[i].x, a.VertexList[i].x);
-    EXPECT_EQ(e.VertexList[i].y, a.VertexList[i].y);
-    EXPECT_EQ(e.VertexList[i].udmfIndex, a.VertexList[i].udmfIndex);
-  }
-  for (size_t i = 0; i < e.UdmfVertices.size(); ++i) {
-    SCOPED_TRACE("udmf vertex " + std::to_string(i));
-    EXPECT_EQ(e.UdmfVertices[i].zfloor, a.UdmfVertices[i].zfloor);
-    EXPECT_EQ(e.UdmfVertices[i].zceiling, a.UdmfVertices[i].zceiling);
-    EXPECT_EQ(PairTexts(e.UdmfVertices[i].keys), PairTexts(a.UdmfVertices[i].keys));
-  }
-  ASSERT_EQ(e.LineList.size(), a.LineList.size());
-  for (size_t i = 0; i < e.LineList.size(); ++i) {
-    SCOPED_TRACE("line " + std::to_string(i));
-    const Linedef &x = e.LineList[i], &y = a.LineList[i];
-    EXPECT_EQ(x.v1, y.v1);
-    EXPECT_EQ(x.v2, y.v2);
-    EXPECT_EQ(x.flags, y.flags);
-    EXPECT_EQ(x.special, y.special);
-    EXPECT_EQ(std::vector<int32_t>(x.args, x.args + 5), std::vector<int32_t>(y.args, y.args + 5));
-    EXPECT_EQ(x.sidefront, y.sidefront);
-    EXPECT_EQ(x.sideback, y.sideback);
-    EXPECT_EQ(x.ids, y.ids);
-    EXPECT_EQ(PairTexts(x.keys), PairTexts(y.keys));
-  }
-  ASSERT_EQ(e.SideList.size(), a.SideList.size());
-  for (size_t i = 0; i < e.SideList.size(); ++i) {
-    SCOPED_TRACE("side " + std::to_string(i));
-    const Sidedef &x = e.SideList[i], &y = a.SideList[i];
-    EXPECT_EQ(x.textureoffset, y.textureoffset);
-    EXPECT_EQ(x.rowoffset, y.rowoffset);
-    EXPECT_EQ(Name(x.toptexture), Name(y.toptexture));
-    EXPECT_EQ(Name(x.bottomtexture), Name(y.bottomtexture));
-    EXPECT_EQ(Name(x.midtexture), Name(y.midtexture));
-    EXPECT_EQ(x.sector, y.sector);
-    EXPECT_EQ(PairTexts(x.keys), PairTexts(y.keys));
-  }
-  ASSERT_EQ(e.SectorList.size(), a.SectorList.size());
-  for (size_t i = 0; i < e.SectorList.size(); ++i) {
-    SCOPED_TRACE("sector " + std::to_string(i));
-    const Sector &x = e.SectorList[i], &y = a.SectorList[i];
-    EXPECT_EQ(x.floorheight, y.floorheight);
-    EXPECT_EQ(x.ceilingheight, y.ceilingheight);
-    EXPECT_EQ(Name(x.floorpic), Name(y.floorpic));
-    EXPECT_EQ(Name(x.ceilingpic), Name(y.ceilingpic));
-    EXPECT_EQ(x.lightlevel, y.lightlevel);
-    EXPECT_EQ(x.special, y.special);
-    EXPECT_EQ(x.tag, y.tag);
-    EXPECT_EQ(x.ids, y.ids);
-    EXPECT_TRUE(SamePlane(x.floorPlane, y.floorPlane));
-    EXPECT_TRUE(SamePlane(x.ceilingPlane, y.ceilingPlane));
-    EXPECT_EQ(PairTexts(x.keys), PairTexts(y.keys));
-  }
 }
 
 }  // namespace brennic::test

@@ -70,8 +70,4 @@ UdmfReadFailure ReadUdmfTextFailing(const std::string& text);
 // TEXTMAP text. The map's MapVertexCount must be set.
 std::string WriteUdmfText(const MapData& map, bool comments = false);
 
-// Field-by-field comparison of what the reader fills, kept pairs and
-// unknown blocks included.
-void ExpectSameTextMaps(const MapData& expected, const MapData& actual);
-
 }  // namespace brennic::test

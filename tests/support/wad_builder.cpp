@@ -1,7 +1,5 @@
 #include "support/wad_builder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -59,22 +57,19 @@ const Bytes& ReadWad::Data(const std::string& name, int from) const {
 ReadWad ParseWad(const Bytes& bytes) {
   ReadWad wad;
   if (bytes.size() < 12) {
-    ADD_FAILURE() << "archive shorter than its header";
-    return wad;
+    throw std::runtime_error("archive shorter than its header");
   }
   wad.identification.assign(reinterpret_cast<const char*>(bytes.data()), 4);
   uint32_t count = ReadU32(bytes.data() + 4);
   uint32_t dir = ReadU32(bytes.data() + 8);
   if (uint64_t(dir) + uint64_t(count) * 16 > bytes.size()) {
-    ADD_FAILURE() << "directory runs past the end";
-    return wad;
+    throw std::runtime_error("directory runs past the end");
   }
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* e = bytes.data() + dir + i * 16;
     uint32_t offset = ReadU32(e), size = ReadU32(e + 4);
     if (uint64_t(offset) + size > bytes.size()) {
-      ADD_FAILURE() << "lump " << i << " runs past the end";
-      return wad;
+      throw std::runtime_error("lump " + std::to_string(i) + " runs past the end");
     }
     size_t n = 0;
     while (n < 8 && e[8 + n]) ++n;

@@ -8,6 +8,7 @@
 
 #include "support/run_program.h"
 #include "support/udmf_builder.h"
+#include "udmf/same_text_maps.h"
 #include "wad/bytes.h"
 
 namespace brennic::test {
