@@ -11,10 +11,10 @@ build="$root/build/run"
 
 mkdir -p "$build"
 log="$build/build.log"
-if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRENNIC_TESTS=OFF \
-         -DBRENNIC_BENCH=OFF &&
-       cmake --build "$build" -j "${JOBS:-$(nproc)}" --target brennic brennic-view \
-         make_example_wad; } \
+# The "run" preset: Release, without the tests and the benchmarks.
+if ! (cd "$root" && cmake --preset run &&
+      cmake --build --preset run -j "${JOBS:-$(nproc)}" --target brennic brennic-view \
+        make_example_wad) \
      >"$log" 2>&1; then
   cat "$log" >&2
   echo "build failed (log: $log)" >&2

@@ -21,10 +21,10 @@ targets=("$@")
 
 log="$build/build.log"
 mkdir -p "$build"
-if ! { CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-         -DBRENNIC_FUZZ=ON -DBRENNIC_TESTS=OFF -DBRENNIC_BENCH=OFF &&
-       cmake --build "$build" -j "${JOBS:-4}" --target make_fuzz_seeds \
-         "${targets[@]/#/fuzz_}"; } >"$log" 2>&1; then
+# The "fuzz" preset: clang, RelWithDebInfo, the fuzz targets only.
+if ! (cd "$root" && cmake --preset fuzz &&
+      cmake --build --preset fuzz -j "${JOBS:-4}" --target make_fuzz_seeds \
+        "${targets[@]/#/fuzz_}") >"$log" 2>&1; then
   cat "$log" >&2
   echo "fuzz build failed (log: $log)" >&2
   exit 1
