@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "bsp/node_step.h"
 #include "driver/map_processor.h"
@@ -86,8 +87,7 @@ LitMap LightFreedoomMap(const std::string& wadName, const std::string& mapName) 
   WadReader reader(FreedoomWad(wadName));
   for (int i = 0; i < reader.LumpCount(); ++i)
     if (reader.StartsMap(i) && reader.EntryName(i) == mapName) return LightArchiveMap(reader, i);
-  ADD_FAILURE() << "no " << mapName << " in " << wadName;
-  return {};
+  throw std::runtime_error("no " + mapName + " in " + wadName);
 }
 
 LitMap LightMapData(MapData map, Settings settings) {

@@ -51,7 +51,7 @@ LitMap LightLumps(const std::vector<Lump>& lumps, Settings settings = {}, int ma
 // The same for the map at `marker` of an open archive, such as a Freedoom WAD.
 LitMap LightArchiveMap(WadReader& reader, int marker, Settings settings = {});
 // The same for the map named `mapName` of a Freedoom archive (FreedoomWad);
-// a test failure, and an empty map, when the archive has no such map.
+// throws when the archive has no such map.
 LitMap LightFreedoomMap(const std::string& wadName, const std::string& mapName);
 // The node step and PrepareLighting on a map made in code.
 LitMap LightMapData(MapData map, Settings settings = {});
