@@ -60,6 +60,8 @@ void LightmapBaker::TraceCell(int32_t index) {
     probes.max = {float(cx * 1024 + 32 + 64 * 15), float(cy * 1024 + 32 + 64 * 15),
                   (float(cell.zStart + cell.layerCount - 1) + 0.5f) * 64.0f};
     context.sunMayArrive = context.sunMayArrive && (!context.sun || context.sun->AnyNear(probes));
+    const std::vector<int32_t> inReach = EmittersInReach(emitters, nullptr, probes);
+    if (cullLights) context.emittersInReach = &inReach;
     for (int iy = 0; iy < 16; ++iy) {
       for (int ix = 0; ix < 16; ++ix) {
         float x = float(cx * 1024 + 32 + 64 * ix), y = float(cy * 1024 + 32 + 64 * iy);

@@ -116,8 +116,9 @@ bool SunMayReach(const LightContext& context, const Surface* surface) {
 }
 
 bool MayBeLit(const LightContext& context, const Surface* surface) {
-  return !context.map.ThingLights.empty() || !context.emitters.empty() ||
-         SunMayReach(context, surface);
+  const bool emitters = context.emittersInReach ? !context.emittersInReach->empty()
+                                                : !context.emitters.empty();
+  return !context.map.ThingLights.empty() || emitters || SunMayReach(context, surface);
 }
 
 float Contribution(const LightContext& context, const SurfaceEmitter& emitter,
@@ -157,17 +158,55 @@ float Contribution(const LightContext& context, const SurfaceEmitter& emitter,
   return (1.0f - nearest / range) * sum / float(count);
 }
 
+// The points' box is grown by far more than the rounding of the points
+// computed inside it, and an emitter is left out only when the distance
+// between the boxes exceeds its range by more than the rounding of the
+// float test (a few units in the last place of the squares).
+std::vector<int32_t> EmittersInReach(const std::vector<SurfaceEmitter>& emitters,
+                                     const Surface* surface, const BBox& points) {
+  std::vector<int32_t> reach;
+  double lo[3], hi[3];
+  bool finite = true;
+  for (int axis = 0; axis < 3; ++axis) {
+    lo[axis] = double(points.min[axis]) - 1 - std::fabs(double(points.min[axis])) * 1e-5;
+    hi[axis] = double(points.max[axis]) + 1 + std::fabs(double(points.max[axis])) * 1e-5;
+    finite = finite && std::isfinite(lo[axis]) && std::isfinite(hi[axis]) && lo[axis] <= hi[axis];
+  }
+  for (int32_t i = 0; i < int32_t(emitters.size()); ++i) {
+    const SurfaceEmitter& emitter = emitters[size_t(i)];
+    const float range = 2.0f * emitter.distance;
+    const float rangeSquared = range * range;
+    if (!finite || emitter.surface == surface || !emitter.bounded || !std::isfinite(rangeSquared)) {
+      reach.push_back(i);
+      continue;
+    }
+    double distanceSquared = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      double gap = std::max({0.0, double(emitter.sampleBox.min[axis]) - hi[axis],
+                             lo[axis] - double(emitter.sampleBox.max[axis])});
+      distanceSquared += gap * gap;
+    }
+    if (!(distanceSquared > double(rangeSquared) * (1 + 1e-5))) reach.push_back(i);
+  }
+  return reach;
+}
+
 Vec3 LightAt(const LightContext& context, Vec3 p, const Surface* surface) {
   Vec3 light;
   for (const ThingLight& thing : context.map.ThingLights)
     light += ThingLightAt(context, thing, p, surface);
   light += SunAt(context, p, surface);
-  for (const SurfaceEmitter& emitter : context.emitters) {
+  auto add = [&](const SurfaceEmitter& emitter) {
     float g = Contribution(context, emitter, surface, p);
     if (g > 0) {
       light += Vec3{emitter.red, emitter.green, emitter.blue} * (g * emitter.intensity);
       CountTraced(context);
     }
+  };
+  if (context.emittersInReach) {
+    for (int32_t i : *context.emittersInReach) add(context.emitters[size_t(i)]);
+  } else {
+    for (const SurfaceEmitter& emitter : context.emitters) add(emitter);
   }
   return light;
 }

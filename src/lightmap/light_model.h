@@ -46,7 +46,16 @@ struct LightContext {
   bool sunMayArrive = true;
   // When set, a sun ray is traced only where it may first hit the sky.
   const SunCandidates* sun = nullptr;
+  // When set, the emitters (indices in list order) that may reach the points
+  // being lit; every other one gives them nothing.
+  const std::vector<int32_t>* emittersInReach = nullptr;
 };
+
+// The emitters that may reach some point of `points` (lit as `surface`, null
+// for probes): the others have no sample within reach of any such point, as
+// the test in Contribution finds it.
+std::vector<int32_t> EmittersInReach(const std::vector<SurfaceEmitter>& emitters,
+                                     const Surface* surface, const BBox& points);
 
 // Whether the sun may light `surface` (null: a probe in the air); when not,
 // LightAt traces no sun ray for it.

@@ -30,7 +30,7 @@ constexpr int32_t kSurfacePieceTexels = 2048, kIndirectPieceTexels = 256;
 }  // namespace
 
 LightContext LightmapBaker::Context(std::atomic<int32_t>& counted) {
-  return {*map, *scene, emitters, counted, skyInScene_, cullSunRays ? sun_.get() : nullptr};
+  return {*map, *scene, emitters, counted, skyInScene_, cullLights ? sun_.get() : nullptr};
 }
 
 void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSize,

@@ -46,9 +46,10 @@ class LightmapBaker {
   // the work those need: it stores no page, no texel and no cell sample,
   // and its indirect pass traces no ray.
   bool keepResult = true;
-  // Cleared by tests: every sun ray is then traced, as the bake did before
-  // it knew which rays may first hit the sky; the result is the same.
-  bool cullSunRays = true;
+  // Cleared by tests: every sun ray is then traced and every emitter tried
+  // at every point, as the bake did before it knew which of them may reach a
+  // point; the result is the same.
+  bool cullLights = true;
 
   const MapData* map = nullptr;
   int32_t sampleSize = 0;

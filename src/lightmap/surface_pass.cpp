@@ -83,9 +83,10 @@ void LightmapBaker::TraceSurfaceRows(int32_t piece) {
   Surface& s = *scene->surfaces[rows.surface];
   std::atomic<int32_t> counted{0};
   LightContext context = Context(counted);
-  context.sunMayArrive =
-      context.sunMayArrive &&
-      (!context.sun || context.sun->AnyNear(SampleBox(s, rows.firstRow, rows.rowCount)));
+  const BBox samples = SampleBox(s, rows.firstRow, rows.rowCount);
+  context.sunMayArrive = context.sunMayArrive && (!context.sun || context.sun->AnyNear(samples));
+  const std::vector<int32_t> inReach = EmittersInReach(emitters, &s, samples);
+  if (cullLights) context.emittersInReach = &inReach;
   // A texel that no light can reach stays black, as the zeroed page
   // already holds it.
   if (!MayBeLit(context, &s)) {

@@ -11,6 +11,7 @@
 
 #include "driver/map_processor.h"
 #include "lightmap/prepare_lighting.h"
+#include "support/lit_map.h"
 #include "support/map_builder.h"
 #include "support/run_program.h"
 #include "support/sample_maps.h"
@@ -50,7 +51,7 @@ BakeRun ReferenceBake(const std::string& wad, int marker, Settings settings) {
   WadReader reader(wad);
   MapProcessor processor(reader, marker);
   auto baker = std::make_unique<LightmapBaker>();
-  baker->cullSunRays = false;
+  baker->cullLights = false;
   ConsoleBuffer buffer;
   testing::internal::CaptureStderr();
   {
@@ -196,6 +197,44 @@ TEST(DroppedBake, PrintsTheLinesOfTheFullBake) {
     EXPECT_FALSE(full.baker->atlas.pages.empty());
   }
   EXPECT_GT(sunlit, 0) << "some map is lit by the sun, so the counts are not all 0";
+}
+
+// A real map with a glowing floor in every third sector and a glowing
+// ceiling in every fifth: hundreds of emitters, most of them out of reach of
+// any one point. Leaving out the emitters and sun rays that cannot reach a
+// point gives the bake that tries them all, texel for texel.
+TEST(CulledLights, BakeLikeTheBakeThatTriesEveryLight) {
+  WadReader doom2(FreedoomWad("freedoom2.wad"));
+  LitMap lit = LightArchiveMap(doom2, MarkerOf(FreedoomWad("freedoom2.wad"), "MAP01"));
+  MapData& map = lit.map;
+  map.SurfaceLights.push_back({96, 1.0f, 1.0f, 0.8f, 0.5f});
+  map.SurfaceLights.push_back({200, 0.6f, 0.4f, 0.6f, 1.0f});
+  for (size_t n = 0; n < map.SectorList.size(); ++n) {
+    if (n % 3 == 0) map.SectorList[n].floorLight = 0;
+    if (n % 5 == 0) map.SectorList[n].ceilingLight = 1;
+  }
+  Settings settings;
+  settings.lightmapSampleSize = 32;
+  settings.multisample = 2;
+  LightmapBaker culled, every;
+  every.cullLights = false;
+  std::string culledOut, everyOut;
+  for (auto [baker, out] : {std::pair{&culled, &culledOut}, std::pair{&every, &everyOut}}) {
+    ConsoleBuffer buffer;
+    {
+      ConsoleCapture route(&buffer);
+      baker->Bake(map, settings.lightmapSampleSize, settings.lightmapSize, settings);
+    }
+    *out = buffer.text;
+  }
+  EXPECT_GT(culled.emitters.size(), 100u);
+  EXPECT_TRUE(culledOut == everyOut) << FirstDifference(culledOut, everyOut);
+  ASSERT_EQ(culled.atlas.pages.size(), every.atlas.pages.size());
+  for (size_t p = 0; p < culled.atlas.pages.size(); ++p)
+    EXPECT_TRUE(culled.atlas.pages[p] == every.atlas.pages[p]) << "page " << p;
+  ASSERT_EQ(culled.cells.size(), every.cells.size());
+  for (size_t c = 0; c < culled.cells.size(); ++c)
+    ASSERT_TRUE(culled.cells[c].samples == every.cells[c].samples) << "cell " << c;
 }
 
 }  // namespace
