@@ -73,6 +73,7 @@ uint64_t BakeDigest(const brennic::LightmapBaker& baker) {
   for (const brennic::LightCell& cell : baker.cells) {
     d.AddValue(cell.zStart);
     d.AddValue(cell.layerCount);
+    d.AddVector(cell.columns);
     d.AddVector(cell.samples);
   }
   for (const auto& s : baker.scene->surfaces) {
@@ -142,10 +143,10 @@ BakeFigures BakeOnce(const brennic::MapData& map, int threads, bool keep = true)
 void Print(const char* name, const char* label, const BakeFigures& f) {
   std::printf(
       "%s %s scene=%.4f emitters=%.4f cells=%.4f surfaces=%.4f indirect=%.4f total=%.4f "
-      "texels=%zu texels_per_second=%.0f indirect_rays=%d indirect_rays_per_second=%.0f "
+      "texels=%zu texels_per_second=%.0f indirect_rays=%lld indirect_rays_per_second=%.0f "
       "cpu=%.3f digest=%016llx\n",
       name, label, f.t.scene, f.t.emitters, f.t.cells, f.t.surfaces, f.t.indirect, f.total,
-      f.texels, f.total > 0 ? double(f.texels) / f.total : 0.0, int(f.t.indirectTraced),
+      f.texels, f.total > 0 ? double(f.texels) / f.total : 0.0, (long long)f.t.indirectTraced,
       f.t.indirect > 0 ? f.t.indirectTraced / f.t.indirect : 0.0, f.cpu,
       (unsigned long long)f.digest);
 }

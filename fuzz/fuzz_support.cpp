@@ -44,16 +44,15 @@ int SeekMemory(void* cookie, off64_t* offset, int whence) {
   return 0;
 }
 
-// The runtime errors the program raises itself, beside the file failures.
-bool OwnFailure(std::string_view message) {
+}  // namespace
+
+bool IsOwnFailure(std::string_view message) {
   for (std::string_view own : {"Error deflating data.", "Could not initialize deflate buffer.",
                                "Invalid vertex data.", "Lightmap allocation failed",
                                "Lightmap too large"})
     if (message.substr(0, own.size()) == own) return true;
   return false;
 }
-
-}  // namespace
 
 std::FILE* OpenMemory(MemoryFile& file) {
   cookie_io_functions_t io{};
@@ -176,7 +175,7 @@ std::optional<Bytes> RunArchive(const uint8_t* data, size_t size, Settings setti
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   } catch (const std::runtime_error& e) {
-    if (!OwnFailure(e.what())) throw;
+    if (!IsOwnFailure(e.what())) throw;
     return std::nullopt;
   }
   CheckArchive(output.bytes);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,10 @@ std::optional<Bytes> RunArchive(const uint8_t* data, size_t size, Settings setti
 // with a sector from -32768 to 32767 asks for a billion probes. Such inputs
 // are left out of the runs (the cost is the design's, not a fault).
 bool BakeWithinBudget(const uint8_t* data, size_t size);
+
+// Whether a runtime error's message is one the program raises itself, beside
+// the file failures.
+bool IsOwnFailure(std::string_view message);
 
 // Opens `bytes` as an archive and reads every lump; traps when that fails.
 void CheckArchive(const Bytes& bytes);

@@ -1,12 +1,13 @@
 // make_fuzz_seeds DIR: writes the seed corpus of every fuzz target, from
 // the fixtures the tests build and a few small Freedoom maps, into
-// DIR/wad, DIR/binary_map, DIR/udmf_map and DIR/script.
+// DIR/wad, DIR/binary_map, DIR/udmf_map, DIR/script and DIR/bake.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/hostile_maps.h"
 #include "support/map_builder.h"
 #include "support/run_program.h"
 #include "support/sample_maps.h"
@@ -95,6 +96,17 @@ void WriteSeeds(const fs::path& root) {
         "namespace = \"zdoom\";\nthing { x = 1; y = 2; }\nplugin { k = v; }\nz = 1;"})
     Write(root / "script", n, Text(snippet));
 
+  // The bake's: every map that once broke it, and the sample maps, at
+  // several texel and page sizes.
+  std::vector<UdmfBuilder> bakes = HostileBakeMaps();
+  bakes.push_back(SampleUdmfMap("\"Hexen\""));
+  bakes.push_back(UdmfFromMap(ThreeRooms()));
+  for (size_t k = 0; k < bakes.size(); ++k) {
+    Bytes seed{uint8_t(k * 5 % 32)};
+    const Bytes text = Text(bakes[k].Text());
+    seed.insert(seed.end(), text.begin(), text.end());
+    Write(root / "bake", n, seed);
+  }
   WadBuilder archive;
   archive.Add("PLAYPAL", Bytes(768, 7))
       .Add(ThreeRooms().DoomLumps("MAP01"))

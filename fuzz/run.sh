@@ -2,7 +2,7 @@
 # Builds the fuzz targets (clang's libFuzzer with AddressSanitizer and
 # UBSan) and runs each for the given number of seconds, side by side:
 #   fuzz/run.sh [SECONDS] [TARGET...]     (default 60 s; targets: wad,
-#                                          binary_map, udmf_map, script)
+#                                          binary_map, udmf_map, script, bake)
 # The corpora grow in $CORPUS/<target> (default build/fuzz/corpus), kept
 # between runs and seeded from the test fixtures. The fuzzers run under
 # nice -n ${NICE:-19}, as the machine is shared with benchmarks. A crash,
@@ -15,7 +15,7 @@ build="$root/build/fuzz"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(wad binary_map udmf_map script)
+[ ${#targets[@]} -gt 0 ] || targets=(wad binary_map udmf_map script bake)
 
 "$root/scripts/ensure-packages.sh" cmake clang libclang-rt-dev make libgtest-dev zlib1g-dev freedoom freedm
 

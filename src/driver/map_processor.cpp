@@ -65,7 +65,7 @@ void WarnIfNothingLights(const MapData& map, const std::string& name) {
 // computing the light. A map that is copied unchanged is not baked.
 void MapProcessor::RunLightmapStep(const Settings& settings) {
   if (!NodeStepDone || Map.CopiedThrough()) return;
-  PrepareLighting(Map);
+  PrepareLighting(Map, Reader.EntryName(MarkerIndex));
   WarnIfNothingLights(Map, Reader.EntryName(MarkerIndex));
   Baker = std::make_unique<LightmapBaker>();
   Baker->keepResult = KeepBake.value_or(Map.FromTextMap);

@@ -7,7 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 
 #include "wad/file_failure.h"
@@ -52,6 +55,45 @@ std::string FollowLinks(const std::string& path, std::optional<struct stat>& sta
   FailOpen(path, ELOOP);
 }
 
+// The temporary file being written, for the signal handler: SIGINT and
+// SIGTERM would otherwise leave it behind, and a thousand stopped runs take
+// every temporary name. Process-wide because a handler sees nothing else;
+// one run writes one output.
+char signalledName[PATH_MAX + 1];
+volatile sig_atomic_t removeOnSignal = 0;
+
+extern "C" void RemoveAndStop(int signal) {
+  if (removeOnSignal) unlink(signalledName);
+  // The usual end for the signal, so that the caller sees what stopped us.
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void WatchSignals(const std::string& name) {
+  if (name.size() > PATH_MAX) return;
+  std::memcpy(signalledName, name.c_str(), name.size() + 1);
+  removeOnSignal = 1;
+  struct sigaction action {};
+  action.sa_handler = RemoveAndStop;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM}) {
+    struct sigaction previous {};
+    // A signal the caller ignores (nohup, a background shell) stays ignored.
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+      sigaction(signal, &action, nullptr);
+  }
+}
+
+void ForgetSignals() { removeOnSignal = 0; }
+
+[[noreturn]] void FailNamesTaken(const std::string& base) {
+  throw FileFailure(kOpenFailure, base,
+                    "all " + std::to_string(kMaxTemporaryNames) + " temporary names (" + base +
+                        ", " + base + ".1 to " + base + "." +
+                        std::to_string(kMaxTemporaryNames - 1) +
+                        ") are taken; remove the ones no run is writing");
+}
+
 }  // namespace
 
 std::string TemporaryName(const std::string& finalName) {
@@ -81,7 +123,10 @@ OutputFile::OutputFile(const std::string& finalName) {
 OutputFile::~OutputFile() {
   if (stream_) std::fclose(stream_);
   if (metadataFd_ >= 0) close(metadataFd_);
-  if (removeTemporary_) unlink(writingName_.c_str());
+  if (removeTemporary_) {
+    ForgetSignals();
+    unlink(writingName_.c_str());
+  }
 }
 
 void OutputFile::OpenDirect() {
@@ -108,7 +153,8 @@ void OutputFile::CreateTemporary() {
     fd = open(writingName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
     // A name that is taken belongs to someone else: never open it for
     // writing, try the next.
-    if (fd < 0 && (errno != EEXIST || k + 1 == kMaxTemporaryNames)) FailOpen(writingName_, errno);
+    if (fd < 0 && errno != EEXIST) FailOpen(writingName_, errno);
+    if (fd < 0 && k + 1 == kMaxTemporaryNames) FailNamesTaken(base);
   }
   // The destructor does not run for a constructor that fails: clean up here.
   auto fail = [&](int error) {
@@ -125,6 +171,7 @@ void OutputFile::CreateTemporary() {
   stream_ = fdopen(fd, "wb");
   if (!stream_) fail(errno);
   removeTemporary_ = true;
+  WatchSignals(writingName_);
 }
 
 std::FILE* OutputFile::TakeStream() {
@@ -145,6 +192,7 @@ void OutputFile::Commit() {
     if (fchmod(metadataFd_, replaced_->st_mode & 07777) != 0) {
     }
   }
+  ForgetSignals();
   if (std::rename(writingName_.c_str(), targetName_.c_str()) != 0) {
     const int error = errno;
     removeTemporary_ = false;

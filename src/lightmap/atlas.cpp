@@ -63,7 +63,9 @@ void RaiseRuns(const PageSkyline& skyline, std::vector<int32_t>& starts, int32_t
 
 bool LightmapAtlas::AllocateRect(int32_t w, int32_t h, int32_t& x, int32_t& y, int32_t& page) {
   page = -1;
-  if (w < 1) return false;  // every surface is at least one texel wide
+  // Every surface is at least one texel each way and at most a page; a
+  // size outside that would raise the skyline past the page (or lower it).
+  if (w < 1 || h < 1 || w > pageWidth || h > pageHeight) return false;
   for (int32_t p = firstOpenPage; p < pageCount; ++p) {
     if (lowestColumns[size_t(p)] + h > pageHeight) continue;
     PageSkyline& skyline = skylines[size_t(p)];
@@ -90,7 +92,12 @@ void LightmapAtlas::AddPage() {
   skylines.emplace_back(size_t(pageWidth), 0);
   runStarts.push_back({0});
   lowestColumns.push_back(0);
-  pages.emplace_back(size_t(pageWidth) * size_t(pageHeight) * 3, uint16_t(0));
+  if (storePages) AllocatePages();
+}
+
+void LightmapAtlas::AllocatePages() {
+  while (pages.size() < size_t(pageCount))
+    pages.emplace_back(size_t(pageWidth) * size_t(pageHeight) * 3, uint16_t(0));
 }
 
 }  // namespace brennic

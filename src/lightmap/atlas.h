@@ -24,9 +24,14 @@ struct LightmapAtlas {
   std::vector<int32_t> lowestColumns;
   int32_t firstOpenPage = 0;
   int32_t pageCount = 0;
+  // When clear, AddPage counts a page without its texels, so that a bake
+  // learns how many pages it needs before it spends their memory.
+  bool storePages = true;
 
   bool AllocateRect(int32_t w, int32_t h, int32_t& x, int32_t& y, int32_t& page);
   void AddPage();
+  // Gives every counted page its zero texels.
+  void AllocatePages();
 };
 
 }  // namespace brennic

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lightmap/cell_columns.h"
 #include "lightmap/lightmap_baker.h"
 #include "lightmap/map_lookups.h"
 
@@ -13,30 +14,26 @@ namespace {
 
 constexpr float kLowestLayerHeight = -32768.0f, kHighestLayerHeight = 32767.0f;
 
-struct Column {
-  float floor = 1.0e30f, ceiling = -1.0e30f;
-};
-
 }  // namespace
 
-void LightmapBaker::TraceCell(int32_t index) {
-  LightCell& cell = cells[index];
-  int32_t cx = index % gridWidth + gridOriginX;
-  int32_t cy = index / gridWidth + gridOriginY;
-  Column columns[256];
+CellColumns ScanCellColumns(const MapData& map, int32_t cx, int32_t cy) {
+  CellColumns cell;
   float minFloor = 1.0e30f, maxCeiling = -1.0e30f;
   for (int iy = 0; iy < 16; ++iy) {
     for (int ix = 0; ix < 16; ++ix) {
-      float x = float(cx * 1024 + 32 + 64 * ix), y = float(cy * 1024 + 32 + 64 * iy);
-      int32_t sector = SubsectorSector(*map, FindSubsector(*map, int32_t(x), int32_t(y)));
-      Column& column = columns[iy * 16 + ix];
+      float x = ColumnX(cx, ix), y = ColumnY(cy, iy);
+      int32_t sector = SubsectorSector(map, FindSubsector(map, int32_t(x), int32_t(y)));
+      float& floor = cell.floor[iy * 16 + ix];
+      float& ceiling = cell.ceiling[iy * 16 + ix];
+      floor = 1.0e30f;
+      ceiling = -1.0e30f;
       if (sector >= 0) {
-        const Sector& s = map->SectorList[sector];
-        column.floor = PlaneHeight(s.floorPlane, x, y);
-        column.ceiling = PlaneHeight(s.ceilingPlane, x, y);
+        const Sector& s = map.SectorList[sector];
+        floor = PlaneHeight(s.floorPlane, x, y);
+        ceiling = PlaneHeight(s.ceilingPlane, x, y);
       }
-      if (column.floor < minFloor) minFloor = column.floor;
-      if (column.ceiling > maxCeiling) maxCeiling = column.ceiling;
+      if (floor < minFloor) minFloor = floor;
+      if (ceiling > maxCeiling) maxCeiling = ceiling;
     }
   }
   if (minFloor != 1.0e30f) {
@@ -48,30 +45,52 @@ void LightmapBaker::TraceCell(int32_t index) {
     cell.zStart = int32_t(std::floor(lowest * (1.0f / 64.0f)));
     // Inverted sector planes could put the ceiling below the floor.
     cell.layerCount = std::max(0, int32_t(std::ceil(highest * (1.0f / 64.0f))) - cell.zStart);
+  }
+  for (int column = 0; column < 256; ++column) {
+    bool holds = false;
+    for (int32_t l = 0; l < cell.layerCount && !holds; ++l) {
+      const float z = LayerHeight(cell.zStart, l);
+      holds = cell.floor[column] < z && z < cell.ceiling[column];
+    }
+    cell.holdsProbes[column] = holds;
+  }
+  return cell;
+}
+
+void LightmapBaker::TraceCell(int32_t index) {
+  LightCell& cell = cells[index];
+  int32_t cx = index % gridWidth + gridOriginX;
+  int32_t cy = index / gridWidth + gridOriginY;
+  const CellColumns columns = ScanCellColumns(*map, cx, cy);
+  if (columns.layerCount > 0) {
+    cell.zStart = columns.zStart;
+    cell.layerCount = columns.layerCount;
+    cell.columns.clear();
+    for (int c = 0; c < 256; ++c)
+      if (columns.holdsProbes[c]) cell.columns.push_back(uint8_t(c));
+    const size_t stored = cell.columns.size();
     // A dropped bake keeps the layers, which cost nothing, but not the
     // samples: it needs only their count.
-    if (keepResult) cell.samples.assign(size_t(cell.layerCount) * 256, Vec3{});
-    std::atomic<int32_t> counted{0};
+    if (keepResult) cell.samples.assign(size_t(cell.layerCount) * stored, Vec3{});
+    std::atomic<int64_t> counted{0};
     LightContext context = Context(counted);
     // The probes of the cell span this box.
     BBox probes;
-    probes.min = {float(cx * 1024 + 32), float(cy * 1024 + 32),
-                  (float(cell.zStart) + 0.5f) * 64.0f};
+    probes.min = {float(cx * 1024 + 32), float(cy * 1024 + 32), LayerHeight(cell.zStart, 0)};
     probes.max = {float(cx * 1024 + 32 + 64 * 15), float(cy * 1024 + 32 + 64 * 15),
-                  (float(cell.zStart + cell.layerCount - 1) + 0.5f) * 64.0f};
+                  LayerHeight(cell.zStart, cell.layerCount - 1)};
     context.sunMayArrive = context.sunMayArrive && (!context.sun || context.sun->AnyNear(probes));
     const std::vector<int32_t> inReach = EmittersInReach(emitters, nullptr, probes);
     if (cullLights) context.emittersInReach = &inReach;
-    for (int iy = 0; iy < 16; ++iy) {
-      for (int ix = 0; ix < 16; ++ix) {
-        float x = float(cx * 1024 + 32 + 64 * ix), y = float(cy * 1024 + 32 + 64 * iy);
-        const Column& column = columns[iy * 16 + ix];
-        for (int32_t l = 0; l < cell.layerCount; ++l) {
-          float z = (float(cell.zStart + l) + 0.5f) * 64.0f;
-          if (!(column.floor < z && z < column.ceiling)) continue;
-          Vec3 light = LightAt(context, {x, y, z}, nullptr);
-          if (keepResult) cell.samples[size_t(l) * 256 + iy * 16 + ix] = light;
-        }
+    for (size_t k = 0; k < stored; ++k) {
+      const int column = cell.columns[k], ix = column % 16, iy = column / 16;
+      float x = ColumnX(cx, ix), y = ColumnY(cy, iy);
+      const float floor = columns.floor[column], ceiling = columns.ceiling[column];
+      for (int32_t l = 0; l < cell.layerCount; ++l) {
+        const float z = LayerHeight(cell.zStart, l);
+        if (!(floor < z && z < ceiling)) continue;
+        Vec3 light = LightAt(context, {x, y, z}, nullptr);
+        if (keepResult) cell.samples[size_t(l) * stored + k] = light;
       }
     }
     tracedCount.fetch_add(counted.load(std::memory_order_relaxed), std::memory_order_relaxed);

@@ -2,6 +2,7 @@
 // with sample points about 16 units apart spread over the surface.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "lightmap/light_model.h"
 #include "lightmap/map_lookups.h"
@@ -26,14 +27,17 @@ void AddWallColumn(Vec3 bottom, Vec3 top, float spacing, std::vector<Vec3>& samp
     return;
   }
   // The progress test stops a run away on a wall whose slope gives it an
-  // absurd height, where adding the spacing no longer changes the offset.
-  for (float n = FirstSampleOffset(h, spacing); n < h && n + spacing != n; n += spacing) {
+  // absurd height, where adding the spacing no longer changes the offset;
+  // the cap stops one that is merely very tall.
+  for (float n = FirstSampleOffset(h, spacing);
+       n < h && n + spacing != n && samples.size() <= kMaxEmitterSamples; n += spacing) {
     float g = n / h;
     samples.push_back((1.0f - g) * bottom + g * top);
   }
 }
 
-std::vector<Vec3> WallSamples(const Surface& wall, float spacing) {
+// Nothing when the samples would pass the cap at this spacing.
+std::optional<std::vector<Vec3>> WallSamples(const Surface& wall, float spacing) {
   std::vector<Vec3> samples;
   if (wall.vertices.size() < 4) return samples;
   Vec3 c0 = wall.vertices[0], c1 = wall.vertices[1];
@@ -48,8 +52,18 @@ std::vector<Vec3> WallSamples(const Surface& wall, float spacing) {
     Vec3 bottom = (1.0f - o) * c0 + o * c1;
     Vec3 top = (1.0f - o) * c2 + o * c3;
     AddWallColumn(bottom, top, spacing, samples);
+    if (samples.size() > kMaxEmitterSamples) return std::nullopt;
   }
   return samples;
+}
+
+float ExtentAlong(const std::vector<Vec3>& polygon, int axis) {
+  float lo = polygon[0][axis], hi = lo;
+  for (Vec3 p : polygon) {
+    lo = std::min(lo, p[axis]);
+    hi = std::max(hi, p[axis]);
+  }
+  return hi - lo;
 }
 
 Vec3 Average(const std::vector<Vec3>& points) {
@@ -58,12 +72,13 @@ Vec3 Average(const std::vector<Vec3>& points) {
   return sum / float(points.size());
 }
 
-std::vector<Vec3> FlatSamples(const Surface& flat, float spacing) {
+std::optional<std::vector<Vec3>> FlatSamples(const Surface& flat, float spacing) {
   std::vector<Vec3> polygon(flat.vertices.begin(),
                             flat.vertices.begin() + std::min<size_t>(flat.vertexCount,
                                                                      flat.vertices.size()));
   std::vector<std::vector<Vec3>> pieces;
-  if (!SplitPiece(polygon, spacing, pieces)) pieces.push_back(polygon);
+  if (!SplitPiece(polygon, spacing, pieces, kMaxEmitterSamples)) pieces.push_back(polygon);
+  if (pieces.size() > kMaxEmitterSamples) return std::nullopt;
   std::vector<Vec3> samples;
   samples.reserve(pieces.size());
   for (const std::vector<Vec3>& piece : pieces) samples.push_back(Average(piece));
@@ -101,8 +116,17 @@ void BoundSamples(SurfaceEmitter& emitter) {
 
 }  // namespace
 
+std::vector<Vec3> EmitterSamples(const Surface& surface) {
+  for (float spacing = kSampleSpacing;; spacing *= 2.0f) {
+    std::optional<std::vector<Vec3>> samples =
+        IsWall(surface.kind) ? WallSamples(surface, spacing) : FlatSamples(surface, spacing);
+    if (samples) return std::move(*samples);
+  }
+}
+
 bool SplitPiece(const std::vector<Vec3>& polygon, float spacing,
-                std::vector<std::vector<Vec3>>& pieces) {
+                std::vector<std::vector<Vec3>>& pieces, size_t maxPieces) {
+  if (pieces.size() > maxPieces) return true;
   BBox box;
   for (Vec3 p : polygon) {
     for (int axis = 0; axis < 3; ++axis) {
@@ -141,8 +165,14 @@ bool SplitPiece(const std::vector<Vec3>& polygon, float spacing,
       back.push_back(crossing);
     }
   }
-  if (!SplitPiece(front, spacing, pieces)) pieces.push_back(std::move(front));
-  if (!SplitPiece(back, spacing, pieces)) pieces.push_back(std::move(back));
+  // Past 2^28 units a float step is 32: the middle can round onto a vertex
+  // and one side get the whole polygon back. Such a cut would never end.
+  const float width = box.max[axis] - box.min[axis];
+  if (front.empty() || back.empty() || !(ExtentAlong(front, axis) < width) ||
+      !(ExtentAlong(back, axis) < width))
+    return false;
+  if (!SplitPiece(front, spacing, pieces, maxPieces)) pieces.push_back(std::move(front));
+  if (!SplitPiece(back, spacing, pieces, maxPieces)) pieces.push_back(std::move(back));
   return true;
 }
 
@@ -159,8 +189,7 @@ std::vector<SurfaceEmitter> BuildEmitters(const MapData& map, const SceneMesh& s
     emitter.green = source.green;
     emitter.blue = source.blue;
     emitter.surface = surface.get();
-    emitter.samples = IsWall(surface->kind) ? WallSamples(*surface, kSampleSpacing)
-                                            : FlatSamples(*surface, kSampleSpacing);
+    emitter.samples = EmitterSamples(*surface);
     BoundSamples(emitter);
     emitters.push_back(std::move(emitter));
   }

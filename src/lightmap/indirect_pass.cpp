@@ -51,14 +51,14 @@ const BounceRaySet& BounceRaysOf(Vec3 normal) {
 }  // namespace
 
 // The count a dropped bake prints: every surface's texels times its counted
-// rays. The full bake places every surface on a page (or fails before this
-// pass), so it traces every one; the sum wraps as its additions do.
+// rays. The full bake traces every surface it placed (or fails before this
+// pass); one that got no texels counts none.
 void LightmapBaker::CountIndirect() {
   const int32_t surfaces = int32_t(scene->surfaces.size());
   // Most surfaces of a map share a few normals; the count is a function of
   // the normal's bits.
   std::map<std::array<uint32_t, 3>, uint32_t> countedByNormal;
-  uint32_t rays = 0;
+  int64_t rays = 0;
   for (int32_t n = 0; n < surfaces; ++n) {
     const Surface& s = *scene->surfaces[n];
     const Vec3 normal = s.Normal();
@@ -71,17 +71,17 @@ void LightmapBaker::CountIndirect() {
       MakeBounceRaySet(normal, set);
       known = countedByNormal.emplace(bits, uint32_t(set.count)).first;
     }
-    uint32_t texels = uint32_t(std::max(0, s.texelWidth)) * uint32_t(std::max(0, s.texelHeight));
-    rays += texels * known->second;
+    const int64_t texels = int64_t(std::max(0, s.texelWidth)) * int64_t(std::max(0, s.texelHeight));
+    rays += texels * int64_t(known->second);
     ReportProgress(surfaces, "surfaces");
   }
-  tracedCount.fetch_add(int32_t(rays), std::memory_order_relaxed);
+  tracedCount.fetch_add(rays, std::memory_order_relaxed);
 }
 
 void LightmapBaker::TraceIndirectRows(int32_t piece) {
   const TexelRows& rows = rows_[piece];
   const Surface& s = *scene->surfaces[rows.surface];
-  uint32_t rays = 0;  // added to tracedCount once, at the end
+  int64_t rays = 0;  // added to tracedCount once, at the end
   if (s.lightmapPage != -1) {
     Vec3 normal = s.Normal();
     const BounceRaySet& bounce = BounceRaysOf(normal);
@@ -116,7 +116,7 @@ void LightmapBaker::TraceIndirectRows(int32_t piece) {
           if (!(hit.fraction < 1)) continue;
           if (hit.surface->isSky)
             colour += cosTheta * Vec3{0.5f, 0.5f, 0.5f};
-          else
+          else if (hit.surface->lightmapPage != -1)  // a surface without texels gives none
             colour += cosTheta * (HitTexel(atlas, hit) * (1.0f - hit.fraction));
         }
         Vec3 result = colour / weight;
@@ -129,7 +129,7 @@ void LightmapBaker::TraceIndirectRows(int32_t piece) {
       }
     }
   }
-  tracedCount.fetch_add(int32_t(rays), std::memory_order_relaxed);
+  tracedCount.fetch_add(rays, std::memory_order_relaxed);
   FinishRows(rows.surface);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,17 +31,29 @@ struct SurfaceEmitter {
 
 std::vector<SurfaceEmitter> BuildEmitters(const MapData& map, const SceneMesh& scene);
 
+// The most samples one emitter gets. A surface that would have more at 16
+// units is sampled at 32, 64 ... until it fits: a glowing wall on a steep
+// slope asked for 16.7 M per column. 65,536 samples cover a 4096 x 4096
+// flat or wall, far beyond any surface of a real map.
+inline constexpr size_t kMaxEmitterSamples = 65536;
+
+// The sample points of a glowing surface: 16 units apart, or wider where
+// that passes the cap.
+std::vector<Vec3> EmitterSamples(const Surface& surface);
+
 // Cuts a flat's polygon into pieces no wider than `spacing` along any axis;
-// false when it needed no cut (it is then its own only piece).
+// false when it needed no cut (it is then its own only piece). A cut that
+// would leave a piece as wide as the polygon is not made. Stops adding
+// pieces once there are more than `maxPieces`.
 bool SplitPiece(const std::vector<Vec3>& polygon, float spacing,
-                std::vector<std::vector<Vec3>>& pieces);
+                std::vector<std::vector<Vec3>>& pieces, size_t maxPieces = SIZE_MAX);
 
 // What LightAt reads; all of it is read-only during a pass except the counter.
 struct LightContext {
   const MapData& map;
   const SceneMesh& scene;
   const std::vector<SurfaceEmitter>& emitters;
-  std::atomic<int32_t>& tracedCount;
+  std::atomic<int64_t>& tracedCount;
   // Cleared when the sun reaches none of the points being lit (the scene
   // has no sky surface, or none near them): no sun ray is then traced.
   bool sunMayArrive = true;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "wad/console.h"
+#include "lightmap/bake_limits.h"
 #include "lightmap/half_float.h"
 #include "lightmap/worker_pool.h"
 
@@ -29,7 +30,7 @@ constexpr int32_t kSurfacePieceTexels = 2048, kIndirectPieceTexels = 256;
 
 }  // namespace
 
-LightContext LightmapBaker::Context(std::atomic<int32_t>& counted) {
+LightContext LightmapBaker::Context(std::atomic<int64_t>& counted) {
   return {*map, *scene, emitters, counted, skyInScene_, cullLights ? sun_.get() : nullptr};
 }
 
@@ -56,23 +57,27 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
 
   ConsolePrintf("-------------- Tracing cells ---------------\n");
   SetUpGrid();
+  // Placement needs no light, so with it the pages, the probes and the
+  // lump's size are known before anything is traced.
+  PlaceSurfaces();
+  CheckBakeFits(*this);
+  atlas.AllocatePages();
   progressCount = 0;
   tracedCount = 0;
   pool.Run(gridWidth * gridHeight, [this](int32_t i) { TraceCell(i); });
   timings.cells = SecondsSince(clock);
   timings.cellsTraced = tracedCount;
-  ConsolePrintf("Cells traced: %i \n\n", int(tracedCount));
+  ConsolePrintf("Cells traced: %lld \n\n", static_cast<long long>(tracedCount));
 
   ConsolePrintf("------------- Tracing surfaces -------------\n");
   progressCount = 0;
   tracedCount = 0;
-  PlaceSurfaces();
   CutIntoRows(kSurfacePieceTexels);
   StartRowPass();
   pool.Run(int32_t(rows_.size()), [this](int32_t i) { TraceSurfaceRows(i); });
   timings.surfaces = SecondsSince(clock);
   timings.texelsTraced = tracedCount;
-  ConsolePrintf("Texels traced: %i \n\n", int(tracedCount));
+  ConsolePrintf("Texels traced: %lld \n\n", static_cast<long long>(tracedCount));
 
   ConsolePrintf("------------- Tracing indirect -------------\n");
   progressCount = 0;
@@ -88,7 +93,7 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   }
   timings.indirect = SecondsSince(clock);
   timings.indirectTraced = tracedCount;
-  ConsolePrintf("Texels traced: %i \n\n", int(tracedCount));
+  ConsolePrintf("Texels traced: %lld \n\n", static_cast<long long>(tracedCount));
 }
 
 // A scene without triangles has no box to cover: its grid is empty.

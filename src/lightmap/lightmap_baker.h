@@ -24,14 +24,18 @@ namespace brennic {
 struct LightCell {
   int32_t zStart = 0;      // lowest layer, in units of 64 map units
   int32_t layerCount = 0;  // 0 for a cell with no sector
-  std::vector<Vec3> samples;  // layer * 256 + iy * 16 + ix
+  // The columns (iy * 16 + ix) that hold a probe, in order: a layer's middle
+  // lies between the floor and ceiling of the sector they lie in. Only
+  // theirs are stored; the others' probes are all black.
+  std::vector<uint8_t> columns;
+  std::vector<Vec3> samples;  // layer * columns.size() + k for columns[k]
 };
 
 // Wall-clock seconds of the bake's stages and what each pass traced, for
 // the benchmarks.
 struct BakeTimings {
   double scene = 0, emitters = 0, cells = 0, surfaces = 0, indirect = 0;
-  int32_t cellsTraced = 0, texelsTraced = 0, indirectTraced = 0;
+  int64_t cellsTraced = 0, texelsTraced = 0, indirectTraced = 0;
 };
 
 class LightmapBaker {
@@ -58,7 +62,7 @@ class LightmapBaker {
   std::vector<SurfaceEmitter> emitters;
   LightmapAtlas atlas;  // pages, skylines, pageCount
   std::vector<uint16_t> indirect;
-  std::atomic<int32_t> tracedCount{0};
+  std::atomic<int64_t> tracedCount{0};  // 64 bits: a big map traces more than 2^31
   int32_t gridOriginX = 0, gridOriginY = 0;
   int32_t gridWidth = 0, gridHeight = 0;
   std::vector<LightCell> cells;
@@ -86,7 +90,7 @@ class LightmapBaker {
   // What LightAt reads, counting into `counted`: each job counts on its own
   // and adds its count to tracedCount once, so that the threads do not
   // contend for the shared counter on every ray.
-  LightContext Context(std::atomic<int32_t>& counted);
+  LightContext Context(std::atomic<int64_t>& counted);
   void SetUpGrid();
   void TraceCell(int32_t index);
   void PlaceSurfaces();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "wad/console.h"
 #include "lightmap/half_float.h"
 #include "lightmap/lightmap_baker.h"
 #include "lightmap/texel_layout.h"
@@ -23,7 +24,15 @@ namespace {
 // with rectangles on it has less room, and the atlas fails only when the
 // fresh page it adds fails too.
 bool FitsOnAPage(const Surface& s, int32_t pageWidth, int32_t pageHeight) {
-  return s.texelWidth >= 1 && s.texelWidth <= pageWidth && s.texelHeight <= pageHeight;
+  return s.texelWidth >= 1 && s.texelWidth <= pageWidth && s.texelHeight >= 1 &&
+         s.texelHeight <= pageHeight;
+}
+
+// A surface that cannot be laid out stays off the pages and out of the lump.
+void NoPlace(Surface& s, int32_t index) {
+  s.lightmapPage = -1;
+  ConsolePrintf("   Surface %i (%s %i) is too large to lay out; it gets no texels\n", int(index),
+                IsWall(s.kind) ? "side" : "subsector", int(s.sourceIndex));
 }
 
 // The box of the points a run of rows samples: jittered samples lie up to
@@ -56,10 +65,15 @@ BBox SampleBox(const Surface& s, int32_t firstRow, int32_t rowCount) {
 // but places none: it only fails where placing would.
 void LightmapBaker::PlaceSurfaces() {
   surfaceSeeds_.clear();
+  atlas.storePages = false;  // the texels come once the bake is known to fit
   uint32_t seed = 1;
   for (const std::unique_ptr<Surface>& owned : scene->surfaces) {
     Surface& s = *owned;
-    LayoutSurface(s, sampleSize, pageWidth, pageHeight);
+    if (!LayoutSurface(s, sampleSize, pageWidth, pageHeight)) {
+      NoPlace(s, int32_t(&owned - scene->surfaces.data()));
+      surfaceSeeds_.push_back(seed);
+      continue;
+    }
     if (!keepResult) {
       if (!FitsOnAPage(s, pageWidth, pageHeight))
         throw std::runtime_error("Lightmap allocation failed");
@@ -81,7 +95,8 @@ void LightmapBaker::PlaceSurfaces() {
 void LightmapBaker::TraceSurfaceRows(int32_t piece) {
   const TexelRows& rows = rows_[piece];
   Surface& s = *scene->surfaces[rows.surface];
-  std::atomic<int32_t> counted{0};
+  if (s.lightmapPage == -1) return FinishRows(rows.surface);
+  std::atomic<int64_t> counted{0};
   LightContext context = Context(counted);
   const BBox samples = SampleBox(s, rows.firstRow, rows.rowCount);
   context.sunMayArrive = context.sunMayArrive && (!context.sun || context.sun->AnyNear(samples));

@@ -48,9 +48,15 @@ Vec3 TexelStep(Vec3 proj, Vec3 n, int a, float g, float f) {
   return w * g / f;
 }
 
+bool NoTexels(Surface& s) {
+  s.texelWidth = s.texelHeight = 0;
+  s.lightmapCoords.assign(size_t(2) * size_t(s.vertexCount), 0.0f);
+  return false;
+}
+
 }  // namespace
 
-void LayoutSurface(Surface& s, int32_t sampleSize, int32_t pageWidth, int32_t pageHeight) {
+bool LayoutSurface(Surface& s, int32_t sampleSize, int32_t pageWidth, int32_t pageHeight) {
   float g = float(sampleSize);
   Vec3 n = s.Normal();
   float d = s.plane.d;
@@ -58,6 +64,11 @@ void LayoutSurface(Surface& s, int32_t sampleSize, int32_t pageWidth, int32_t pa
   s.bounds = SnappedBounds(s.vertices, g);
   const Vec3& lo = s.bounds.min;
   Vec3 extent = (s.bounds.max - lo) / g + Vec3{1, 1, 1};
+  // The texel counts become int32s: an extent past the bound (a wall made
+  // 1e11 units tall by a near-vertical plane) or not finite (NaN texels
+  // from a broken plane) cannot be laid out.
+  for (int axis = 0; axis < 3; ++axis)
+    if (!(extent[axis] >= 1 && extent[axis] <= kMaxTexelsPerAxis)) return NoTexels(s);
 
   int a = DominantAxis(n);
   float k = 1 / g;
@@ -86,6 +97,11 @@ void LayoutSurface(Surface& s, int32_t sampleSize, int32_t pageWidth, int32_t pa
 
   s.stepU = TexelStep(s.projU, n, a, g, fU);
   s.stepV = TexelStep(s.projV, n, a, g, fV);
+  for (int axis = 0; axis < 3; ++axis)
+    if (!std::isfinite(s.worldOrigin[axis]) || !std::isfinite(s.stepU[axis]) ||
+        !std::isfinite(s.stepV[axis]))
+      return NoTexels(s);
+  return true;
 }
 
 void ComputeLightmapCoords(Surface& s, int32_t pageWidth, int32_t pageHeight) {

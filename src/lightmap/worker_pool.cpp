@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -89,13 +90,19 @@ void SharedWorkerMain(const std::function<void(int32_t)>* job, RunState* run,
     budget->Notify();
 }
 
+// Runs a run's jobs on the calling thread: where not even one worker could
+// be started, the work is still done.
+void RunHere(RunState& run, const std::function<void(int32_t)>& job) {
+  for (int32_t i = run.Take(); i >= 0; i = run.Take()) job(i);
+}
+
 }  // namespace
 
 int32_t WorkerPool::ThreadCount(int32_t threadSetting, int32_t count) {
   int32_t n = threadSetting;
   if (n <= 0) n = int32_t(std::thread::hardware_concurrency());
   if (n <= 0) n = 4;
-  return std::max(0, std::min(n, count));
+  return std::max(0, std::min({n, count, kMostThreads}));
 }
 
 void WorkerPool::Run(int32_t count, const std::function<void(int32_t)>& job) const {
@@ -112,8 +119,11 @@ void WorkerPool::Run(int32_t count, const std::function<void(int32_t)>& job) con
       threads.emplace_back(WorkerMain, std::move(params), &handOver, &run);
       handOver.signal.wait(hold, [&] { return handOver.started; });
     }
+  } catch (const std::system_error&) {
+    // The machine starts no more threads (-j 100000): the ones running
+    // share the work, or the caller does it alone.
+    if (threads.empty()) RunHere(run, job);
   } catch (...) {
-    // A thread that could not be started: the running ones still finish.
     JoinAll(threads);
     throw;
   }
@@ -134,6 +144,11 @@ void WorkerPool::RunShared(int32_t n, int32_t count,
   threads.reserve(size_t(n));
   try {
     threads.emplace_back(SharedWorkerMain, &job, &run, &finished, budget_, false);
+  } catch (const std::system_error&) {
+    RunHere(run, job);  // no thread to start: the caller's share does it all
+    return;
+  }
+  try {
     for (;;) {
       const int32_t started = int32_t(threads.size());
       budget_->WaitUntil([&](int32_t freeThreads) {
@@ -143,9 +158,10 @@ void WorkerPool::RunShared(int32_t n, int32_t count,
       if (budget_->TryTake(1) == 1) {
         try {
           threads.emplace_back(SharedWorkerMain, &job, &run, &finished, budget_, true);
-        } catch (...) {
+        } catch (const std::system_error&) {
+          // The machine starts no more: the workers running finish the run.
           budget_->Give(1);
-          throw;
+          n = started;
         }
       }
     }

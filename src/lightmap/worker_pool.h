@@ -27,8 +27,11 @@ class WorkerPool {
   // here once every thread has been joined.
   void Run(int32_t count, const std::function<void(int32_t)>& job) const;
 
-  // The number of threads a run over `count` indices starts.
+  // The number of threads a run over `count` indices starts, at most
+  // kMostThreads. A run that cannot start them all (the system's limit)
+  // goes on with those it could start, or on the caller's thread.
   static int32_t ThreadCount(int32_t threadSetting, int32_t count);
+  static constexpr int32_t kMostThreads = 1024;
 
  private:
   void RunShared(int32_t n, int32_t count, const std::function<void(int32_t)>& job) const;

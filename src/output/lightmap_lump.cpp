@@ -3,7 +3,9 @@
 // it through the deflate stream.
 #include "output/lightmap_lump.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,9 +15,6 @@
 
 namespace brennic {
 namespace {
-
-constexpr uint64_t kLargestField16 = 65535;
-constexpr uint64_t kContentLimit = uint64_t(1) << 31;
 
 // What the header counts: only placed surfaces are listed.
 struct LumpCounts {
@@ -40,9 +39,12 @@ LumpCounts CountContent(const LightmapBaker& baker) {
   if (baker.cells.size() != uint64_t(baker.gridWidth) * uint64_t(baker.gridHeight))
     Inconsistent("cell count differs from the grid");
   for (const LightCell& cell : baker.cells) {
-    if (cell.layerCount < 0 || cell.samples.size() != uint64_t(cell.layerCount) * 256)
-      Inconsistent("cell samples differ from its layers");
-    counts.samples += cell.samples.size();
+    if (cell.layerCount < 0 || cell.columns.size() > 256 ||
+        !std::is_sorted(cell.columns.begin(), cell.columns.end()) ||
+        std::adjacent_find(cell.columns.begin(), cell.columns.end()) != cell.columns.end() ||
+        cell.samples.size() != uint64_t(cell.layerCount) * cell.columns.size())
+      Inconsistent("cell samples differ from its layers and columns");
+    counts.samples += uint64_t(cell.layerCount) * 256;
   }
   for (const auto& s : SurfacesOf(baker)) {
     if (!IsPlaced(*s)) continue;
@@ -62,16 +64,32 @@ LumpCounts CountContent(const LightmapBaker& baker) {
   return counts;
 }
 
-void CheckField16(int64_t value, const std::string& what) {
-  if (value < 0 || uint64_t(value) > kLargestField16)
-    throw std::runtime_error("Lightmap too large: " + what + " " + std::to_string(value) +
-                             ", the LIGHTMAP lump holds at most 65535");
-}
-
 // Fields narrower than the value keep its low bits (two's complement).
 uint16_t Low16(int32_t v) { return uint16_t(uint32_t(v)); }
 
 void AppendFloat(ByteSink& sink, float v) { sink.U32(std::bit_cast<uint32_t>(v)); }
+
+// Light past the largest finite half (a light of intensity 1e9) is written
+// as that half, in the probes as in the pages, so that no reader meets an
+// infinity. NaN has no value to clamp to: it is a fault of the bake.
+constexpr float kLargestHalf = 65504.0f;
+constexpr uint16_t kHalfExponent = 0x7C00, kHalfMantissa = 0x03FF, kHalfSign = 0x8000;
+
+float ClampedLight(float v, const char* what) {
+  if (std::isnan(v)) Inconsistent(std::string(what) + " is not a number");
+  return std::clamp(v, -kLargestHalf, kLargestHalf);
+}
+
+uint16_t ClampedHalf(uint16_t half) {
+  if ((half & kHalfExponent) != kHalfExponent) return half;
+  if (half & kHalfMantissa) Inconsistent("a page texel is not a number");
+  return uint16_t((half & kHalfSign) | (kHalfExponent - 1));  // 0x7BFF: 65504
+}
+
+void AppendCoordinate(ByteSink& sink, float v) {
+  if (!std::isfinite(v)) Inconsistent("a lightmap coordinate is not finite");
+  AppendFloat(sink, v);
+}
 
 void AppendHeader(ByteSink& sink, const LightmapBaker& baker, const LumpCounts& counts) {
   sink.U32(0);
@@ -84,12 +102,20 @@ void AppendHeader(ByteSink& sink, const LightmapBaker& baker, const LumpCounts& 
 
 void AppendCells(ByteSink& sink, const std::vector<LightCell>& cells) {
   for (const LightCell& cell : cells) sink.U16(Low16(cell.zStart)).U16(Low16(cell.layerCount));
-  for (const LightCell& cell : cells)
-    for (const Vec3& c : cell.samples) {
-      AppendFloat(sink, c.x);
-      AppendFloat(sink, c.y);
-      AppendFloat(sink, c.z);
+  // The columns that hold no probe were not stored: their probes are black.
+  for (const LightCell& cell : cells) {
+    const size_t stored = cell.columns.size();
+    for (int32_t l = 0; l < cell.layerCount; ++l) {
+      size_t k = 0;
+      for (int column = 0; column < 256; ++column) {
+        Vec3 c;
+        if (k < stored && cell.columns[k] == column) c = cell.samples[size_t(l) * stored + k++];
+        AppendFloat(sink, ClampedLight(c.x, "a probe"));
+        AppendFloat(sink, ClampedLight(c.y, "a probe"));
+        AppendFloat(sink, ClampedLight(c.z, "a probe"));
+      }
     }
+  }
 }
 
 void AppendSurfaceTable(ByteSink& sink, const std::vector<std::unique_ptr<Surface>>& surfaces) {
@@ -103,8 +129,8 @@ void AppendSurfaceTable(ByteSink& sink, const std::vector<std::unique_ptr<Surfac
 }
 
 void AppendVertexCoordinates(ByteSink& sink, const Surface& s, int32_t vertex) {
-  AppendFloat(sink, s.lightmapCoords[size_t(2 * vertex)]);
-  AppendFloat(sink, s.lightmapCoords[size_t(2 * vertex + 1)]);
+  AppendCoordinate(sink, s.lightmapCoords[size_t(2 * vertex)]);
+  AppendCoordinate(sink, s.lightmapCoords[size_t(2 * vertex + 1)]);
 }
 
 // Floors are stored in reverse seg order, so both flat kinds come out in seg
@@ -125,27 +151,10 @@ void AppendCoordinates(ByteSink& sink, const std::vector<std::unique_ptr<Surface
 
 void AppendPages(ByteSink& sink, const std::vector<LightmapPage>& pages) {
   for (const LightmapPage& page : pages)
-    for (uint16_t half : page) sink.U16(half);
+    for (uint16_t half : page) sink.U16(ClampedHalf(half));
 }
 
 }  // namespace
-
-uint64_t LightmapContentSize(uint64_t cells, uint64_t samples, uint64_t surfaces,
-                             uint64_t coordinates, uint64_t pageSide, uint64_t pages) {
-  return 28 + 4 * cells + 12 * samples + 20 * surfaces + 8 * coordinates +
-         6 * pageSide * pageSide * pages;
-}
-
-void CheckLightmapLimits(uint64_t contentBytes, int64_t pageCount, int64_t pageSize,
-                         int64_t gridWidth, int64_t gridHeight) {
-  CheckField16(pageCount, "page count");
-  CheckField16(pageSize, "page size");
-  CheckField16(gridWidth, "grid width");
-  CheckField16(gridHeight, "grid height");
-  if (contentBytes >= kContentLimit)
-    throw std::runtime_error("Lightmap too large: the LIGHTMAP lump would hold " +
-                             std::to_string(contentBytes) + " bytes, it must stay below 2^31");
-}
 
 void WriteLightmapLump(const LightmapBaker& baker, WadWriter& out) {
   const auto& surfaces = SurfacesOf(baker);

@@ -8,10 +8,15 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "driver/archive_checks.h"
 #include "driver/output_file.h"
@@ -452,6 +457,79 @@ TEST(OutputFile, FailedRenameKeepsTheTemporaryFile) {
   EXPECT_EQ(ReadFile(dir.File("out.wad")), Text("previous output"));
   EXPECT_EQ(ReadFile(dir.File("out.daw")), Text("an unrelated file"));
   ExpectSameOutsideMaps(dir.File("in.wad"), dir.File("out.daw.1"));
+}
+
+// With every temporary name taken (left by stopped runs), the failure says
+// which files they are.
+TEST(OutputFile, TemporaryNamesRunOutWithTheFilesToRemove) {
+  TempDir dir;
+  TwoMapWad().WriteTo(dir.File("maps.wad"));
+  WriteFile(dir.File("maps.daw"), Text("left over"));
+  for (int k = 1; k < 1000; ++k) WriteFile(dir.File("maps.daw." + std::to_string(k)), Text("x"));
+  ProgramResult r = RunProgram({"-o", "maps.wad", "maps.wad"}, dir.path());
+  EXPECT_EQ(r.status, 20);
+  EXPECT_EQ(r.out, "Could not open output file\n");
+  EXPECT_EQ(r.err,
+            "brennic: maps.daw: all 1000 temporary names (maps.daw, maps.daw.1 to maps.daw.999) "
+            "are taken; remove the ones no run is writing\n");
+}
+
+// SIGINT and SIGTERM in the middle of a run remove the temporary file and
+// end the process by the signal, as its caller expects.
+TEST(OutputFile, SignalRemovesTheTemporaryFile) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir dir;
+    const std::string input = FreedoomWad("freedoom2.wad");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::signal(SIGINT, SIG_DFL);
+      std::signal(SIGTERM, SIG_DFL);
+      execl(BRENNIC_EXECUTABLE, BRENNIC_EXECUTABLE, "-o", "out.wad", input.c_str(), nullptr);
+      _exit(127);
+    }
+    // The temporary file is made before the first map; the bake of the
+    // whole archive takes far longer than the wait.
+    bool made = false;
+    for (int k = 0; k < 1000 && !made; ++k) {
+      made = fs::exists(dir.File("out.daw"));
+      if (!made) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_FALSE(fs::exists(dir.File("out.daw")));
+    EXPECT_FALSE(fs::exists(dir.File("out.wad")));
+  }
+}
+
+// -j beyond what the machine starts (here an address space too small for
+// the threads' stacks) runs on the threads it could start, with the same
+// output as one thread.
+TEST(RunThreads, BeyondWhatTheMachineStartsAreClamped) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  TempDir dir;
+  const std::string input = FreedoomWad("freedoom2.wad");
+  ProgramResult one = RunProgram({"-t", "-m", "MAP01", "-j", "1", "-o", "one.wad", input},
+                                 dir.path());
+  ASSERT_EQ(one.status, 0) << one.out;
+  ProgramResult many = RunExecutable(
+      "/usr/bin/prlimit", {"--as=2000000000", BRENNIC_EXECUTABLE, "-t", "-m", "MAP01", "-j",
+                           "100000", "-o", "many.wad", input},
+      dir.path());
+  ASSERT_EQ(many.status, 0) << many.out << many.err;
+  EXPECT_EQ(many.out, one.out);
+  EXPECT_EQ(ReadFile(dir.File("many.wad")), ReadFile(dir.File("one.wad")));
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ TEST(LightmapBake, MultisampledTexelsFollowOneGeneratorInSurfaceOrder) {
 
   // The pages hold direct plus indirect light; the indirect part is kept
   // apart in the baker, so each texel can be rebuilt exactly.
-  std::atomic<int32_t> counter{0};
+  std::atomic<int64_t> counter{0};
   LightContext context{lit.map, *baker.scene, baker.emitters, counter};
   TexelRandom random(1);
   int checked = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lightmap/lightmap_baker.h"
+#include "support/hostile_maps.h"
 #include "support/lit_map.h"
 #include "support/map_builder.h"
 #include "support/udmf_builder.h"
@@ -13,14 +14,14 @@ namespace {
 
 // Found by fuzzing: a ceiling plane keyed with c = 0 stands upright, so its
 // height over every point is infinite, and the pass turned that into an
-// integer. The layers now stop at the highest height a map can hold.
+// integer. Such a plane is now baked flat, at the room's ceiling height.
 TEST(CellPass, UprightPlaneKeepsTheLayersWithinTheMapHeights) {
   const struct {
     const char* d;
-    int32_t layers;  // from the flat floor at 0
+    int32_t layers;  // from the flat floor at 0 to the flat ceiling
   } cases[] = {
-      {"250", 0},     // the ceiling is at minus infinity over the whole room
-      {"-250", 512},  // at plus infinity: the layers reach 32767
+      {"250", 2},  // the ceiling would be at minus infinity over the whole room
+      {"-250", 2},  // at plus infinity
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("ceilingplane_d = ") + c.d);
@@ -35,14 +36,12 @@ TEST(CellPass, UprightPlaneKeepsTheLayersWithinTheMapHeights) {
         .Set("ceilingplane_d", c.d);
     LitMap lit = LightLumps(udmf.Lumps());
     LightmapBaker baker;
-    {
-      StdoutCapture quiet;
-      baker.Bake(lit.map, 128, 16, Settings());
-    }
+    BakeQuietly(baker, lit.map, 128, 16);
     ASSERT_EQ(baker.cells.size(), 1u);
     const LightCell& cell = baker.cells[0];
     EXPECT_EQ(cell.zStart, 0);
     EXPECT_EQ(cell.layerCount, c.layers);
+    EXPECT_EQ(cell.columns.size(), 256u) << "every column lies in the room";
     EXPECT_EQ(cell.samples.size(), size_t(cell.layerCount) * 256);
   }
 }

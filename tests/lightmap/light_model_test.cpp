@@ -64,7 +64,7 @@ struct TinyScene {
   MapData map;
   std::unique_ptr<SceneMesh> scene = std::make_unique<SceneMesh>();
   std::vector<SurfaceEmitter> emitters;
-  std::atomic<int32_t> traced{0};
+  std::atomic<int64_t> traced{0};
 
   TinyScene() {
     Sector sector;
@@ -143,7 +143,7 @@ struct TinyScene {
     traced = 0;
     LightContext context{map, *scene, emitters, traced};
     Vec3 light = LightAt(context, p, surface);
-    return {light, traced.load()};
+    return {light, int32_t(traced.load())};
   }
 
   float Factor(const SurfaceEmitter& emitter, const Surface* surface, Vec3 p) {

@@ -259,16 +259,16 @@ TEST(PrepareLighting, LinksSidesAndFindsThreeDFloors) {
   line(2, 3, 160, 77, 2);  // sector 2 controls, but nobody has tag 77
   line(-1, -1, 160, 6, 1);  // no front side: nothing
   line(4, -1, 160, 6, 1);  // front side of no sector: nothing
-  line(3, -1, 160, 5, 1);  // a second control line: sector 3 into 3 and 4
+  line(3, -1, 160, 5, 1);  // sector 3 carries tag 5 itself: no 3D floor
   map.SectorList[1].controlSector3D = true;  // stale flag, cleared
 
   StdoutCapture capture;
   PrepareLighting(map);
   std::vector<bool> control;
   for (const Sector& s : map.SectorList) control.push_back(s.controlSector3D);
-  EXPECT_EQ(control, (std::vector<bool>{true, false, true, true, false, false}));
-  EXPECT_EQ(map.SectorList[3].floors3D, (std::vector<int32_t>{0, 3}));
-  EXPECT_EQ(map.SectorList[4].floors3D, (std::vector<int32_t>{0, 3}));
+  EXPECT_EQ(control, (std::vector<bool>{true, false, true, false, false, false}));
+  EXPECT_EQ(map.SectorList[3].floors3D, (std::vector<int32_t>{0}));
+  EXPECT_EQ(map.SectorList[4].floors3D, (std::vector<int32_t>{0}));
   EXPECT_TRUE(map.SectorList[5].floors3D.empty());
   std::vector<int32_t> lines;
   for (const Sidedef& s : map.SideList) lines.push_back(s.line);

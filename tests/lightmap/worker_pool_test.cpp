@@ -126,6 +126,7 @@ TEST(WorkerPool, ThreadCountRule) {
   EXPECT_EQ(WorkerPool::ThreadCount(7, 100000), 7);
   EXPECT_EQ(WorkerPool::ThreadCount(7, 5), 5);
   EXPECT_EQ(WorkerPool::ThreadCount(7, 0), 0);
+  EXPECT_EQ(WorkerPool::ThreadCount(100000, 100000), WorkerPool::kMostThreads);
 }
 
 TEST(WorkerPool, AfterAJobThrowsNoFurtherIndexStarts) {

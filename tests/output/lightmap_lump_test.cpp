@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -62,6 +64,7 @@ void FillSmallBake(LightmapBaker& baker) {
     LightCell cell;
     cell.zStart = zStarts[c];
     cell.layerCount = layers[c];
+    for (int column = 0; column < 256; ++column) cell.columns.push_back(uint8_t(column));
     for (size_t i = 0; i < size_t(layers[c]) * 256; ++i) cell.samples.push_back(SampleColour(c, i));
     baker.cells.push_back(std::move(cell));
   }
@@ -228,6 +231,51 @@ TEST(LightmapLump, ContentMustStayBelowTwoToThe31) {
     }
   }
   EXPECT_EQ(LightmapContentSize(0, 0, 0, 0, 1024, 2), 28u + 12582912u);
+}
+
+// Light past the largest half is written as it, in texels and probes alike;
+// a NaN anywhere is a fault of the bake, never a silent lump.
+TEST(LightmapLump, InfinitiesAreClampedAndNaNIsAnInternalError) {
+  LightmapBaker baker;
+  FillSmallBake(baker);
+  baker.atlas.pages[0][0] = 0x7C00;   // +inf
+  baker.atlas.pages[0][1] = 0xFC00;   // -inf
+  baker.atlas.pages[0][2] = 0x7BFF;   // 65504, kept
+  baker.cells[0].samples[0] = {1e9f, -INFINITY, 65504.0f};
+  DecodedLightmap d = DecodeLightmap(WriteLump(baker));
+  EXPECT_EQ(d.pages[0][0], 0x7BFF);
+  EXPECT_EQ(d.pages[0][1], 0xFBFF);
+  EXPECT_EQ(d.pages[0][2], 0x7BFF);
+  EXPECT_EQ(d.pages[0][3], baker.atlas.pages[0][3]);
+  EXPECT_EQ(d.cells[0].samples[0].x, 65504.0f);
+  EXPECT_EQ(d.cells[0].samples[0].y, -65504.0f);
+  EXPECT_EQ(d.cells[0].samples[0].z, 65504.0f);
+
+  const struct {
+    const char* what;
+    std::function<void(LightmapBaker&)> spoil;
+    const char* message;
+  } cases[] = {
+      {"texel", [](LightmapBaker& b) { b.atlas.pages[1][5] = 0x7E00; },
+       "a page texel is not a number"},
+      {"probe", [](LightmapBaker& b) { b.cells[2].samples[300].y = NAN; },
+       "a probe is not a number"},
+      {"coordinate", [](LightmapBaker& b) { b.scene->surfaces[2]->lightmapCoords[3] = INFINITY; },
+       "a lightmap coordinate is not finite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LightmapBaker spoilt;
+    FillSmallBake(spoilt);
+    c.spoil(spoilt);
+    try {
+      WriteAndRead([&](WadWriter& writer) { WriteLightmapLump(spoilt, writer); });
+      ADD_FAILURE() << "no error";
+    } catch (const std::logic_error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("LIGHTMAP: the bake's result is inconsistent: ") + c.message);
+    }
+  }
 }
 
 std::string DecodeError(const Bytes& content) {

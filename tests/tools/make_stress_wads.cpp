@@ -4,11 +4,14 @@
 // huge.wad a binary map past 65,535 lines and 32,767 vertices, one whose
 // GL counts need version 5 lumps and one whose version 2 GL_SEGS and
 // blockmap pass the vanilla limits; huge-udmf.wad a UDMF map of 200,000
-// lines.
+// lines; tall-room.wad and slivers.wad the two bakes that must fail before
+// they trace (a room 30,000 units square and 65,535 high; 2,000 thin
+// diagonal sectors).
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "support/hostile_maps.h"
 #include "support/run_program.h"
 #include "support/stress_maps.h"
 
@@ -78,6 +81,8 @@ int main(int argc, char** argv) {
         .Add(RoomGrid(100, 100).DoomLumps("MAP03"))
         .WriteTo(dir + "/huge.wad");
     WadBuilder().Add(UdmfFromMap(RoomGrid(316, 316)).Lumps("MAP01")).WriteTo(dir + "/huge-udmf.wad");
+    WadBuilder().Add(TallRoom().Lumps()).WriteTo(dir + "/tall-room.wad");
+    WadBuilder().Add(SliverSectors(2000).Lumps()).WriteTo(dir + "/slivers.wad");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_stress_wads: %s\n", e.what());
     return 1;
