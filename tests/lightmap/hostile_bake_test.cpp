@@ -426,5 +426,24 @@ TEST(HostileBake, ControlSectorIsLinkedOncePerTarget) {
   EXPECT_EQ(surfaces(1, true), none) << "a line whose control sector is its target makes nothing";
 }
 
+// Fault 7: the int32 ray counters printed "Texels traced: -1859649536". A
+// dropped bake (a binary map's) counts its bounce rays without tracing
+// them, so one-unit texels over seventeen big rooms pass 2^31 at once.
+TEST(HostileBake, CountersPrintTheirTrueValuePast2To31) {
+  MapBuilder m;
+  for (int k = 0; k < 17; ++k) m.Room(k * 1100, 0, k * 1100 + 1024, 1024);
+  LitMap lit = LightLumps(m.DoomLumps());
+  LightmapBaker baker;
+  baker.keepResult = false;
+  const std::string out = BakeQuietly(baker, lit.map, 1, 1024);
+  int64_t texels = 0;
+  for (const auto& s : baker.scene->surfaces) texels += int64_t(s->texelWidth) * s->texelHeight;
+  EXPECT_GT(baker.timings.indirectTraced, int64_t(1) << 31);
+  EXPECT_EQ(baker.timings.indirectTraced % texels, 0) << "every texel counts its rays";
+  EXPECT_NE(out.find("Texels traced: " + std::to_string(baker.timings.indirectTraced) + " \n"),
+            std::string::npos)
+      << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+}
+
 }  // namespace
 }  // namespace brennic::test
