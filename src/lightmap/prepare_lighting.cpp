@@ -120,7 +120,8 @@ bool UsablePlane(const Plane& p) {
   double a = p.a, b = p.b, c = p.c;
   double length = std::sqrt(a * a + b * b + c * c);
   if (!(length > 0)) return false;
-  return std::fabs(c) * kSteepestRise >= length && std::fabs(double(p.d)) <= kFarthestPlane * length;
+  return std::fabs(c) * kSteepestRise >= length &&
+         std::fabs(double(p.d)) <= kFarthestPlane * length;
 }
 
 // Every sector, 3D-floor control sectors included: an unusable plane is
@@ -130,7 +131,8 @@ void FlattenUnusablePlanes(MapData& map, std::string_view mapName) {
     Sector& sector = map.SectorList[i];
     if (!UsablePlane(sector.floorPlane)) {
       sector.floorPlane = {0, 0, 1, float(sector.floorheight)};
-      Warn(mapName, "sector " + std::to_string(i) + " has an unusable floor plane; it is baked flat");
+      Warn(mapName,
+           "sector " + std::to_string(i) + " has an unusable floor plane; it is baked flat");
     }
     if (!UsablePlane(sector.ceilingPlane)) {
       sector.ceilingPlane = {0, 0, -1, -float(sector.ceilingheight)};
@@ -176,7 +178,8 @@ void CollectThingLights(MapData& map, std::string_view mapName) {
     const Thing& thing = map.ThingList[i];
     if (thing.keys.empty()) continue;
     LightKeys keys = ReadLightKeys(thing.keys, "", true);
-    if (!keys.finite) Warn(mapName, "thing " + std::to_string(i) + " has an unusable light; it is dropped");
+    if (!keys.finite)
+      Warn(mapName, "thing " + std::to_string(i) + " has an unusable light; it is dropped");
     if (!keys.Valid()) continue;
     int32_t x = thing.x >> 16, y = thing.y >> 16;
     int32_t subsector = FindSubsector(map, x, y);

@@ -383,8 +383,8 @@ TEST(HostileBake, ProbesAreStoredOnlyForColumnsThatHoldThem) {
     for (int column = 0; column < 256; ++column) {
       const Vec3 probe = written.samples[size_t(l) * 256 + size_t(column)];
       const auto at = std::find(open.begin(), open.end(), column);
-      const Vec3 expected =
-          at == open.end() ? Vec3{} : cell.samples[size_t(l) * open.size() + size_t(at - open.begin())];
+      const size_t k = size_t(at - open.begin());
+      const Vec3 expected = at == open.end() ? Vec3{} : cell.samples[size_t(l) * open.size() + k];
       ASSERT_TRUE(probe.x == expected.x && probe.y == expected.y && probe.z == expected.z)
           << "layer " << l << " column " << column;
     }
