@@ -11,9 +11,9 @@
 namespace brennic {
 namespace {
 
-enum : int { kHelp = 256, kNoSse, kNoSse2 };
+enum : int { kHelp = 256, kNoSse, kNoSse2, kBounces };
 
-constexpr std::string_view kShortOptions = "wVgGvbNrReEm:o:f:p:s:d:PqtzZXx5ncj:Q:S:M:";
+constexpr std::string_view kShortOptions = "wVgGvbNrReEm:o:f:p:s:d:PqtzZXx5ncj:Q:S:M:H";
 
 constexpr LongOption kLongOptions[] = {
     {"help", false, kHelp},
@@ -50,6 +50,8 @@ constexpr LongOption kLongOptions[] = {
     {"samples", true, 'Q'},
     {"size", true, 'S'},
     {"multisample", true, 'M'},
+    {"high-quality", false, 'H'},
+    {"bounces", true, kBounces},
 };
 
 constexpr const char* kTryLine = "Try `brennic --help' for more information.\n";
@@ -158,14 +160,25 @@ bool ApplyOption(int code, const std::string& arg, Settings& s, std::ostream& ou
       s.multisample = std::clamp(ReadNumber(arg), 1, 64);
       number = &s.multisample;
       break;
+    case 'H': s.highQuality = true; break;
+    case kBounces:
+      s.bounces = std::clamp(ReadNumber(arg), 0, 8);
+      number = &s.bounces;
+      break;
     default:
       // 'v' is in the letter string but has no action of its own.
       out << kTryLine;
       return false;
   }
-  if (number && !IsNumber(arg))
-    err << "brennic: -" << char(code) << ' ' << arg << " is not a number; read as " << *number
-        << '\n';
+  if (number && !IsNumber(arg)) {
+    // The bounce count has no letter of its own.
+    err << "brennic: ";
+    if (code == kBounces)
+      err << "--bounces";
+    else
+      err << '-' << char(code);
+    err << ' ' << arg << " is not a number; read as " << *number << '\n';
+  }
   return true;
 }
 

@@ -37,6 +37,9 @@ static constexpr const char* kUsage =
     "  -S, --size=NNN           lightmap texture dimensions for width and height\n"
     "                           must be in powers of two (1, 2, 4, 8, 16, etc)\n"
     "  -M, --multisample=NNN    Number of samples to use per texel (default %d)\n"
+    "  -H, --high-quality       Slower bake for release builds: no light through\n"
+    "                           walls, smooth bounce, glow by area\n"
+    "      --bounces=NNN        Bounces of the high-quality bake, 0 to 8 (default %d)\n"
     "  -w, --warn               Show warning messages\n"
     "  -t, --no-timing          Suppress timing information\n"
     "  -V, --version            Display version information\n"
@@ -44,7 +47,8 @@ static constexpr const char* kUsage =
 
 void PrintUsage(std::ostream& out, const Settings& settings) {
   const int values[] = {settings.maxSegs, settings.splitCost, settings.diagonalCost,
-                        int(std::thread::hardware_concurrency()), settings.multisample};
+                        int(std::thread::hardware_concurrency()), settings.multisample,
+                        settings.bounces};
   std::string_view text = kUsage;
   for (int value : values) {
     const size_t at = text.find("%d");

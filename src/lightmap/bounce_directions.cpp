@@ -8,8 +8,6 @@
 
 namespace brennic {
 
-namespace {
-
 float RadicalInverse(uint32_t k) {
   uint32_t bits = k;
   bits = (bits << 16) | (bits >> 16);
@@ -19,8 +17,6 @@ float RadicalInverse(uint32_t k) {
   bits = ((bits & 0x00FF00FFu) << 8) | ((bits & 0xFF00FF00u) >> 8);
   return float(bits) * 2.3283064365386963e-10f;
 }
-
-}  // namespace
 
 Vec3 BounceDirection(int k, Vec3 n) {
   float xi1 = float(k) / float(kBounceRays), xi2 = RadicalInverse(uint32_t(k));

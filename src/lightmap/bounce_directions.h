@@ -2,12 +2,18 @@
 // GGX directions (roughness 1) around a surface's normal.
 #pragma once
 
+#include <cstdint>
+
 #include "lightmap/vec3.h"
 
 namespace brennic {
 
 inline constexpr int kBounceRays = 128;
 inline constexpr float kBounceReach = 1000.0f;
+
+// The bit reversal of k as a fraction in [0, 1): the second coordinate of
+// Hammersley point k.
+float RadicalInverse(uint32_t k);
 
 // The direction of bounce ray k (0 .. kBounceRays - 1) around the unit normal n.
 Vec3 BounceDirection(int k, Vec3 n);

@@ -11,7 +11,7 @@ namespace brennic {
 
 namespace {
 
-constexpr float kSampleSpacing = 16.0f;
+constexpr float kSampleSpacing = kEmitterSpacing;
 
 // The first sample of a row of samples `spacing` apart over `length`: the
 // remainder is split evenly between both ends.

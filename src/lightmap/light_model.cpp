@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "lightmap/light_model.h"
+#include "lightmap/hq_light.h"
 #include "lightmap/map_lookups.h"
 #include "lightmap/prepare_lighting.h"
 
@@ -28,12 +29,14 @@ Vec3 ThingLightPosition(const MapData& map, const ThingLight& light) {
 
 // The cone's smooth falloff toward `dir`, the unit vector from the point to
 // the light; angle 0 and pitch 0 aim the axis at -y, so s = dir.y there.
-float SpotFactor(const MapData& map, const ThingLight& light, Vec3 dir) {
-  const Thing& thing = map.ThingList[light.thing];
+float SpotFactor(const LightContext& context, const ThingLight& light, Vec3 dir) {
+  const Thing& thing = context.map.ThingList[light.thing];
   float alpha = float(thing.angle) * kPi / 180.0f;
   float beta = float(thing.pitch) * kPi / 180.0f;
-  float s = std::cos(beta) * (std::sin(alpha) * dir.x + std::cos(alpha) * dir.y) +
-            std::sin(beta) * dir.z;
+  float s = context.highQuality
+                ? EditorSpotCosine(alpha, beta, dir)
+                : std::cos(beta) * (std::sin(alpha) * dir.x + std::cos(alpha) * dir.y) +
+                      std::sin(beta) * dir.z;
   float t;
   if (light.innerAngleCos == light.outerAngleCos) {
     // A hard edge: the general form would divide 0 by 0 on the edge itself.
@@ -67,7 +70,7 @@ Vec3 ThingLightAt(const LightContext& context, const ThingLight& light, Vec3 p,
 
   float spot = 1.0f;
   if (light.outerAngleCos > -1.0f) {
-    spot = SpotFactor(context.map, light, dir);
+    spot = SpotFactor(context, light, dir);
     if (spot <= 0) return none;
   }
   if (context.scene.AnyHit(l, p)) return none;
@@ -108,6 +111,13 @@ float BoxDistanceSquared(const BBox& box, Vec3 p) {
 
 }  // namespace
 
+// Most emitters of a map are far from the point: none of their samples is
+// in range, so none is counted and the factor is 0.
+bool OutOfReach(const SurfaceEmitter& emitter, Vec3 p) {
+  float range = 2.0f * emitter.distance;
+  return emitter.bounded && BoxDistanceSquared(emitter.sampleBox, p) > range * range;
+}
+
 bool SunMayReach(const LightContext& context, const Surface* surface) {
   if (!context.sunMayArrive) return false;
   if (!surface) return true;
@@ -126,9 +136,7 @@ float Contribution(const LightContext& context, const SurfaceEmitter& emitter,
   if (surface == emitter.surface) return 1.0f;
   const Surface& source = *emitter.surface;
   float range = 2.0f * emitter.distance;
-  // Most emitters of a map are far from the point: none of their samples
-  // is in range, so none is counted and the factor is 0.
-  if (emitter.bounded && BoxDistanceSquared(emitter.sampleBox, p) > range * range) return 0;
+  if (OutOfReach(emitter, p)) return 0;
   int32_t count = 0;
   float sum = 0;
   float nearest = range;
@@ -197,7 +205,8 @@ Vec3 LightAt(const LightContext& context, Vec3 p, const Surface* surface) {
     light += ThingLightAt(context, thing, p, surface);
   light += SunAt(context, p, surface);
   auto add = [&](const SurfaceEmitter& emitter) {
-    float g = Contribution(context, emitter, surface, p);
+    float g = context.highQuality ? AreaContribution(context, emitter, surface, p)
+                                  : Contribution(context, emitter, surface, p);
     if (g > 0) {
       light += Vec3{emitter.red, emitter.green, emitter.blue} * (g * emitter.intensity);
       CountTraced(context);

@@ -16,6 +16,8 @@ namespace brennic {
 // The length of a sun ray: from the traced point toward the sun, this many
 // times SunDirection.
 inline constexpr float kSunReach = 32768.0f;
+// How far apart the samples of a glowing surface lie.
+inline constexpr float kEmitterSpacing = 16.0f;
 
 struct SurfaceEmitter {
   float distance = 0;
@@ -48,6 +50,8 @@ std::vector<Vec3> EmitterSamples(const Surface& surface);
 bool SplitPiece(const std::vector<Vec3>& polygon, float spacing,
                 std::vector<std::vector<Vec3>>& pieces, size_t maxPieces = SIZE_MAX);
 
+struct HighQualityLight;
+
 // What LightAt reads; all of it is read-only during a pass except the counter.
 struct LightContext {
   const MapData& map;
@@ -62,7 +66,13 @@ struct LightContext {
   // When set, the emitters (indices in list order) that may reach the points
   // being lit; every other one gives them nothing.
   const std::vector<int32_t>* emittersInReach = nullptr;
+  // Set in the high-quality bake: spots aim the way editors draw them and
+  // glowing surfaces light by the area of their samples.
+  const HighQualityLight* highQuality = nullptr;
 };
+
+// Whether every sample of the emitter lies beyond its reach from p.
+bool OutOfReach(const SurfaceEmitter& emitter, Vec3 p);
 
 // The emitters that may reach some point of `points` (lit as `surface`, null
 // for probes): the others have no sample within reach of any such point, as

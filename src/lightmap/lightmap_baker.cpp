@@ -11,6 +11,7 @@
 #include "wad/console.h"
 #include "lightmap/bake_limits.h"
 #include "lightmap/half_float.h"
+#include "lightmap/hq_scene.h"
 #include "lightmap/worker_pool.h"
 
 namespace brennic {
@@ -31,7 +32,10 @@ constexpr int32_t kSurfacePieceTexels = 2048, kIndirectPieceTexels = 256;
 }  // namespace
 
 LightContext LightmapBaker::Context(std::atomic<int64_t>& counted) {
-  return {*map, *scene, emitters, counted, skyInScene_, cullLights ? sun_.get() : nullptr};
+  LightContext context{*map, *scene, emitters, counted, skyInScene_,
+                       cullLights ? sun_.get() : nullptr};
+  context.highQuality = highQuality_;
+  return context;
 }
 
 void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSize,
@@ -47,12 +51,16 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   atlas.pageHeight = pageHeight;
   auto clock = std::chrono::steady_clock::now();
   scene = BuildSceneMesh(mapData);
+  // A dropped bake only prints its lines: the default's serve.
+  const bool highQuality = settings.highQuality && keepResult;
+  if (highQuality) ShowSkyBehindUpperWalls(mapData, *scene);
   timings.scene = SecondsSince(clock);
   emitters = BuildEmitters(mapData, *scene);
   skyInScene_ = std::any_of(scene->surfaces.begin(), scene->surfaces.end(),
                             [](const std::unique_ptr<Surface>& s) { return s->isSky; });
   sun_ = std::make_unique<SunCandidates>(*scene);
   timings.emitters = SecondsSince(clock);
+  if (highQuality) return BakeHighQuality(settings);
   WorkerPool pool(threadSetting, budget);
 
   ConsolePrintf("-------------- Tracing cells ---------------\n");

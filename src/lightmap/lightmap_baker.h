@@ -79,6 +79,10 @@ class LightmapBaker {
   BakeTimings timings;
 
  private:
+  // The opt-in bake of -H: its passes live in their own class.
+  friend class HighQualityPasses;
+  void BakeHighQuality(const Settings& settings);
+
   // A run of rows of one surface's texels: the unit of work of the surface
   // and indirect passes, so that the texels of a huge surface are shared
   // among the threads.
@@ -113,6 +117,7 @@ class LightmapBaker {
   std::unique_ptr<std::atomic<int32_t>[]> piecesLeft_;
   bool skyInScene_ = false;  // without a sky surface the sun reaches nothing
   std::unique_ptr<SunCandidates> sun_;  // over the scene, for the passes
+  const HighQualityLight* highQuality_ = nullptr;  // what LightAt reads in -H
 };
 
 }  // namespace brennic

@@ -36,6 +36,10 @@ struct Settings {
   int32_t lightmapSampleSize = 8;
   int32_t lightmapSize = 1024;
   int32_t multisample = 1;
+  // The opt-in release bake: samples kept inside their faces, a smooth
+  // bounce repeated `bounces` times, glow by area, what the engine draws.
+  bool highQuality = false;
+  int32_t bounces = 1;
   int32_t threadCount = 0;
   bool showWarnings = false;
   bool noTiming = false;

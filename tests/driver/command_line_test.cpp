@@ -121,6 +121,13 @@ TEST(CommandLine, TableOfCases) {
        [](const Settings& s) { EXPECT_EQ(s.lightmapSampleSize, 4); }},
       {{"-M", "100"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.multisample, 64); }},
       {{"-M", "0"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.multisample, 1); }},
+      {{"--bounces=12"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.bounces, 8); }},
+      {{"--bounces", "-1"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.bounces, 0); }},
+      {{"--bounces=3"}, {}, "", "",
+       [](const Settings& s) {
+         EXPECT_EQ(s.bounces, 3);
+         EXPECT_FALSE(s.highQuality) << "the bounce count alone leaves the default bake";
+       }},
       {{"-p", "2", "-s", "0", "-d", "-4"}, {}, "", "",
        [](const Settings& s) {
          EXPECT_EQ(s.maxSegs, 3);
@@ -285,8 +292,8 @@ auto Fields(const Settings& s) {
   return std::tie(s.outputName, s.inputName, s.mapFilter, s.buildNodes, s.checkPolyobjects,
                   s.maxSegs, s.splitCost, s.diagonalCost, s.extendedGLNodes, s.compressNodes,
                   s.glV5, s.classicNodes, s.blockmapMode, s.rejectMode, s.noPrune, s.writeComments,
-                  s.lightmapSampleSize, s.lightmapSize, s.multisample, s.threadCount,
-                  s.showWarnings, s.noTiming);
+                  s.lightmapSampleSize, s.lightmapSize, s.multisample, s.highQuality,
+                  s.bounces, s.threadCount, s.showWarnings, s.noTiming);
 }
 
 // Every option that has both forms: the letter and the long name give the
@@ -330,6 +337,7 @@ TEST(CommandLine, ShortAndLongFormsAgree) {
       {{"-Q", "16"}, {"--samples=16"}},
       {{"-S", "64"}, {"--size=64"}},
       {{"-M", "4"}, {"--multisample=4"}},
+      {{"-H"}, {"--high-quality"}},
       {{"-V"}, {"--version"}, false},
   };
   for (const FormCase& c : cases) {
@@ -382,6 +390,9 @@ TEST(CommandLine, UsageTextLineByLine) {
       "  -S, --size=NNN           lightmap texture dimensions for width and height",
       "                           must be in powers of two (1, 2, 4, 8, 16, etc)",
       "  -M, --multisample=NNN    Number of samples to use per texel (default 1)",
+      "  -H, --high-quality       Slower bake for release builds: no light through",
+      "                           walls, smooth bounce, glow by area",
+      "      --bounces=NNN        Bounces of the high-quality bake, 0 to 8 (default 1)",
       "  -w, --warn               Show warning messages",
       "  -t, --no-timing          Suppress timing information",
       "  -V, --version            Display version information",
