@@ -126,6 +126,7 @@ class HighQualityPasses {
   void TraceBounce(int32_t piece, int bounce, const std::vector<Vec3>& source,
                    std::vector<Vec3>& target);
   void FillGaps(int32_t surface, std::vector<Vec3>& values) const;
+  void Smooth(int32_t surface, std::vector<Vec3>& values) const;
   void TraceProbes(int32_t cell);
   void StorePages();
 
@@ -186,7 +187,10 @@ void HighQualityPasses::Run() {
     std::fill(target.begin(), target.end(), Vec3{});
     pool.Run(int32_t(b_.rows_.size()),
              [&](int32_t i) { TraceBounce(i, bounce, source, target); });
-    pool.Run(surfaceCount, [&](int32_t n) { FillGaps(n, target); });
+    pool.Run(surfaceCount, [&](int32_t n) {
+      Smooth(n, target);
+      FillGaps(n, target);
+    });
     for (size_t k = 0; k < total_.size(); ++k) total_[k] += target[k];
     std::swap(source, target);
     b_.timings.indirectTraced += b_.tracedCount;
@@ -319,6 +323,48 @@ void HighQualityPasses::FillGaps(int32_t surface, std::vector<Vec3>& values) con
     }
     known.swap(next);
   }
+}
+
+// A box filter over the texels of one face that have a sample: each texel's
+// rays are turned its own way, so averaging a few neighbours multiplies the
+// directions a texel effectively sees. The bounce varies slowly, so a radius
+// of about 32 world units blurs nothing a mapper would miss.
+void HighQualityPasses::Smooth(int32_t surface, std::vector<Vec3>& values) const {
+  const Surface& s = *b_.scene->surfaces[size_t(surface)];
+  const int32_t w = s.texelWidth, h = s.texelHeight;
+  const int32_t radius = std::clamp(32 / b_.sampleSize, 1, 3);
+  const size_t base = first_[size_t(surface)];
+  const size_t count = size_t(w) * size_t(h);
+  std::vector<Vec3> rowSum(count), sum(count);
+  std::vector<float> rowWeight(count), weight(count);
+  for (int32_t i = 0; i < h; ++i)
+    for (int32_t j = 0; j < w; ++j) {
+      Vec3 total;
+      float taken = 0;
+      for (int32_t x = std::max(0, j - radius); x <= std::min(w - 1, j + radius); ++x) {
+        size_t at = size_t(i) * size_t(w) + size_t(x);
+        if (!valid_[base + at]) continue;
+        total += values[base + at];
+        taken += 1;
+      }
+      rowSum[size_t(i) * size_t(w) + size_t(j)] = total;
+      rowWeight[size_t(i) * size_t(w) + size_t(j)] = taken;
+    }
+  for (int32_t i = 0; i < h; ++i)
+    for (int32_t j = 0; j < w; ++j) {
+      Vec3 total;
+      float taken = 0;
+      for (int32_t y = std::max(0, i - radius); y <= std::min(h - 1, i + radius); ++y) {
+        size_t at = size_t(y) * size_t(w) + size_t(j);
+        total += rowSum[at];
+        taken += rowWeight[at];
+      }
+      size_t at = size_t(i) * size_t(w) + size_t(j);
+      sum[at] = total;
+      weight[at] = taken;
+    }
+  for (size_t at = 0; at < count; ++at)
+    if (valid_[base + at] && weight[at] > 0) values[base + at] = sum[at] / weight[at];
 }
 
 // Bilinear between the four texel centres around the point.
