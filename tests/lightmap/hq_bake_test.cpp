@@ -127,12 +127,12 @@ int SectorOf(const MapData& map, const Surface& s) {
   return IsWall(s.kind) ? FrontSector(map, s.sourceIndex) : SubsectorSector(map, s.sourceIndex);
 }
 
-// The brightest texel of the surfaces of `sector`.
-float Brightest(const Baked& baked, int sector) {
+// The brightest texel of the surfaces of `sector`, or of every other sector.
+float Brightest(const Baked& baked, int sector, bool others = false) {
   float brightest = 0;
   for (const auto& owned : baked.baker.scene->surfaces) {
     const Surface& s = *owned;
-    if (s.lightmapPage < 0 || SectorOf(baked.lit.map, s) != sector) continue;
+    if (s.lightmapPage < 0 || (SectorOf(baked.lit.map, s) == sector) == others) continue;
     for (int i = 0; i < s.texelHeight; ++i)
       for (int j = 0; j < s.texelWidth; ++j) brightest = std::max(brightest, Texel(baked.baker, s, i, j));
   }
@@ -196,7 +196,9 @@ TEST(HighQualityBake, NoTexelOfTheDarkRoomSeesTheLightNextDoor) {
       for (bool high : {false, true}) {
         Baked baked;
         TwoRooms(baked, p, q, high);
-        float lit = Brightest(baked, 0), dark = Brightest(baked, 1);
+        // The closed door's flats lie in its slot, where a bounce ray sees
+        // only the backs of the walls: they must stay dark too.
+        float lit = Brightest(baked, 0), dark = Brightest(baked, 0, true);
         ASSERT_GT(lit, 0.5f);
         if (high)
           EXPECT_LE(dark, lit / 1000.0f) << "the dark room gets " << dark << " of " << lit;

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Makes the README's pictures of the high-quality bake: Freedoom 2's MAP01
+# converted to UDMF with light keys (make_lit_wad), compiled with the default
+# bake and with -H, and drawn from above by brennic-view at the same
+# exposure into docs/. Prints brennic-view's summary lines.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build/pictures-hq"
+
+"$root/scripts/ensure-packages.sh" cmake g++ make zlib1g-dev libpng-dev libgtest-dev freedoom
+
+mkdir -p "$build"
+log="$build/build.log"
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRENNIC_BENCH=OFF &&
+       cmake --build "$build" -j "${JOBS:-$(nproc)}" --target brennic brennic-view \
+         make_lit_wad; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "build failed (log: $log)" >&2
+  exit 1
+fi
+brennic="$build/src/driver/brennic"
+view="$build/src/view/brennic-view"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+docs="$root/docs"
+mkdir -p "$docs"
+
+freedoom2="$(dpkg -L freedoom | grep '/freedoom2\.wad$' | head -n 1)"
+"$build/tests/make_lit_wad" "$freedoom2" "$work/lit.wad" MAP01 >/dev/null
+for mode in default high; do
+  flags=()
+  [ "$mode" = high ] && flags=(-H)
+  "$brennic" "${flags[@]}" -o "$work/$mode.wad" "$work/lit.wad" >/dev/null 2>&1
+  "$view" "$work/$mode.wad" --map MAP01 -o "$work/$mode"
+  cp "$work/$mode/MAP01-floors.png" "$docs/lit-MAP01-$mode-floors.png"
+done
+
+echo "pictures in $docs:"
+(cd "$docs" && ls -1 lit-MAP01-*.png)
