@@ -330,6 +330,33 @@ TEST(HighQualityBake, WallBasesMatchTheRowAbove) {
   }
 }
 
+// A triangular room whose corner at (512, 0) is 14 degrees sharp: the
+// texels of the south wall next to that corner lie within a unit of the
+// other wall, so the point pushed off the wall would lie behind it. They
+// must take their neighbours' light instead of going black.
+TEST(HighQualityBake, TexelsInASharpCornerKeepTheirNeighboursLight) {
+  MapBuilder m;
+  m.Polygon({{0, 0}, {0, 128}, {512, 0}}, {0, 128});
+  m.Thing({128, 40});
+  UdmfBuilder b = UdmfFromMap(m);
+  AddLight(b, 0, "700", "64");
+  Baked baked;
+  baked.lit = LightLumps(b.Lumps());
+  Bake(baked, Options(true));
+  int rows = 0;
+  for (const auto& owned : baked.baker.scene->surfaces) {
+    const Surface& s = *owned;
+    if (!IsWall(s.kind) || s.Normal().y < 0.99f) continue;  // the south wall
+    const int last = s.texelWidth - 1;
+    for (int i = 0; i < s.texelHeight; ++i, ++rows) {
+      float corner = Texel(baked.baker, s, i, last), next = Texel(baked.baker, s, i, last - 1);
+      ASSERT_GT(next, 0.0f);
+      EXPECT_GT(corner, 0.8f * next) << "row " << i;
+    }
+  }
+  EXPECT_GT(rows, 0);
+}
+
 // A room 512 units square around a glowing pit 16 units deep, the pit in
 // one sector or cut into four, or a pit of a quarter of the area.
 void GlowingPit(Baked& baked, int half, bool cut) {
