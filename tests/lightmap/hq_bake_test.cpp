@@ -302,31 +302,35 @@ TEST(HighQualityBake, EveryProbeOfAnIndirectlyLitRoomSeesLight) {
 }
 
 // A box room with a light in the middle: the bottom row of each wall against
-// the row above it.
+// the row above it, with the floor on the texel grid (the bottom row's
+// centres lie on the floor) and 4 units above it (they lie under the floor).
 TEST(HighQualityBake, WallBasesMatchTheRowAbove) {
-  MapBuilder m = RectangleMap({{0, 0, 256, 256, {0, 128}}});
-  m.Thing({128, 128});
-  UdmfBuilder b = UdmfFromMap(m);
-  AddLight(b, 0, "300", "64");
-  for (bool high : {false, true}) {
-    SCOPED_TRACE(high ? "high quality" : "default");
-    Baked baked;
-    baked.lit = LightLumps(b.Lumps());
-    Bake(baked, Options(high));
-    float worst = 1;
-    for (const auto& owned : baked.baker.scene->surfaces) {
-      const Surface& s = *owned;
-      if (!IsWall(s.kind)) continue;
-      ASSERT_GE(s.texelHeight, 3);
-      for (int j = 1; j + 1 < s.texelWidth; ++j) {
-        float ratio = Texel(baked.baker, s, 0, j) / Texel(baked.baker, s, 1, j);
-        worst = std::abs(std::log(ratio)) > std::abs(std::log(worst)) ? ratio : worst;
+  for (int floor : {0, 4}) {
+    MapBuilder m = RectangleMap({{0, 0, 256, 256, {floor, floor + 128}}});
+    m.Thing({128, 128});
+    UdmfBuilder b = UdmfFromMap(m);
+    AddLight(b, 0, "300", "64");
+    for (bool high : {false, true}) {
+      SCOPED_TRACE(std::string(high ? "high quality" : "default") + ", floor at " +
+                   std::to_string(floor));
+      Baked baked;
+      baked.lit = LightLumps(b.Lumps());
+      Bake(baked, Options(high));
+      float worst = 1;
+      for (const auto& owned : baked.baker.scene->surfaces) {
+        const Surface& s = *owned;
+        if (!IsWall(s.kind)) continue;
+        ASSERT_GE(s.texelHeight, 3);
+        for (int j = 1; j + 1 < s.texelWidth; ++j) {
+          float ratio = Texel(baked.baker, s, 0, j) / Texel(baked.baker, s, 1, j);
+          worst = std::abs(std::log(ratio)) > std::abs(std::log(worst)) ? ratio : worst;
+        }
       }
+      if (high)
+        EXPECT_TRUE(worst >= 0.8f && worst <= 1.25f) << "bottom row at " << worst << " of the next";
+      else if (floor != 0)
+        EXPECT_LT(worst, 0.5f) << "the default's dark base is gone";
     }
-    if (high)
-      EXPECT_TRUE(worst >= 0.8f && worst <= 1.25f) << "bottom row at " << worst << " of the next";
-    else
-      EXPECT_LT(worst, 0.8f);
   }
 }
 
