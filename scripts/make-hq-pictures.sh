@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the README's pictures of the high-quality bake: Freedoom 2's MAP01
-# converted to UDMF with light keys (make_lit_wad), compiled with the default
-# bake and with -H, and drawn from above by brennic-view at the same
-# exposure into docs/. Prints brennic-view's summary lines.
+# Makes the README's pictures of the high-quality bake: three small fixture
+# maps (make_hq_fixtures) and Freedoom 2's MAP01 converted to UDMF with light
+# keys (make_lit_wad), each compiled with the default bake and with -H and
+# drawn from above by brennic-view at the same exposure into docs/. Prints
+# brennic-view's summary lines.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/pictures-hq"
@@ -13,7 +14,7 @@ mkdir -p "$build"
 log="$build/build.log"
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRENNIC_BENCH=OFF &&
        cmake --build "$build" -j "${JOBS:-$(nproc)}" --target brennic brennic-view \
-         make_lit_wad; } >"$log" 2>&1; then
+         make_lit_wad make_hq_fixtures; } >"$log" 2>&1; then
   cat "$log" >&2
   echo "build failed (log: $log)" >&2
   exit 1
@@ -26,6 +27,20 @@ trap 'rm -rf "$work"' EXIT
 docs="$root/docs"
 mkdir -p "$docs"
 
+"$build/tests/make_hq_fixtures" "$work/fixtures.wad"
+for mode in default high; do
+  flags=()
+  [ "$mode" = high ] && flags=(-H)
+  "$brennic" "${flags[@]}" -o "$work/fixtures-$mode.wad" "$work/fixtures.wad" >/dev/null 2>&1
+  # The room behind the doorway holds only bounce light: four times brighter.
+  "$view" "$work/fixtures-$mode.wad" --map MAP01 --exposure 4 -o "$work/fixtures-$mode"
+  "$view" "$work/fixtures-$mode.wad" --map MAP02 -o "$work/fixtures-$mode"
+  "$view" "$work/fixtures-$mode.wad" --map MAP03 -o "$work/fixtures-$mode"
+  cp "$work/fixtures-$mode/MAP01-floors.png" "$docs/hq-bounce-$mode.png"
+  cp "$work/fixtures-$mode/MAP02-floors.png" "$docs/hq-leak-$mode.png"
+  cp "$work/fixtures-$mode/MAP03-floors.png" "$docs/hq-sky-$mode.png"
+done
+
 freedoom2="$(dpkg -L freedoom | grep '/freedoom2\.wad$' | head -n 1)"
 "$build/tests/make_lit_wad" "$freedoom2" "$work/lit.wad" MAP01 >/dev/null
 for mode in default high; do
@@ -37,4 +52,4 @@ for mode in default high; do
 done
 
 echo "pictures in $docs:"
-(cd "$docs" && ls -1 lit-MAP01-*.png)
+(cd "$docs" && ls -1 hq-*.png lit-MAP01-*.png)
