@@ -89,13 +89,6 @@ Vec3 SphereDirection(float xi1, float xi2) {
   return {r * std::cos(phi), r * std::sin(phi), z};
 }
 
-int DominantAxis(Vec3 n) {
-  float x = std::fabs(n.x), y = std::fabs(n.y), z = std::fabs(n.z);
-  if (x >= y && x >= z) return 0;
-  if (y >= x && y >= z) return 1;
-  return 2;
-}
-
 // The world step between texel centres along `proj`, exact: the inverse of
 // the projection's one non-zero component along its axis, slid along the
 // dominant axis to stay in the plane. The texel coordinates of a sample and

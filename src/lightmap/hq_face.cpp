@@ -6,14 +6,14 @@
 
 namespace brennic {
 
-namespace {
-
-int DominantAxisOf(Vec3 n) {
+int DominantAxis(Vec3 n) {
   float x = std::fabs(n.x), y = std::fabs(n.y), z = std::fabs(n.z);
   if (x >= y && x >= z) return 0;
   if (y >= x && y >= z) return 1;
   return 2;
 }
+
+namespace {
 
 // A wall's corners run bottom start, bottom end, top start, top end; around
 // the face that is 0, 1, 3, 2.
@@ -27,7 +27,7 @@ std::vector<Vec3> Outline(const Surface& s) {
 
 FacePolygon::FacePolygon(const Surface& surface, float margin)
     : plane_(surface.plane), margin_(margin) {
-  axis_ = DominantAxisOf(surface.Normal());
+  axis_ = DominantAxis(surface.Normal());
   first_ = axis_ == 0 ? 1 : 0;
   second_ = axis_ == 2 ? 1 : 2;
   std::vector<Vec3> corners = Outline(surface);

@@ -9,6 +9,10 @@
 
 namespace brennic {
 
+// The axis the texel layout projects the surface along: the largest
+// component of the normal, x before y before z on ties.
+int DominantAxis(Vec3 n);
+
 struct FaceSample {
   Vec3 point;
   bool valid = false;  // false for a face of no area
