@@ -259,13 +259,14 @@ TEST(CommandLine, MessagesNameTheInvocation) {
   EXPECT_EQ(err.str(), "/usr/bin/brennic: invalid option -- W\n");
 }
 
-TEST(CommandLine, UsageTextFillsFiveValuesAndEndsWithoutNewline) {
+TEST(CommandLine, UsageTextFillsSixValuesAndEndsWithoutNewline) {
   Settings settings;
   settings.maxSegs = 11;
   settings.splitCost = 22;
   settings.diagonalCost = 33;
   settings.threadCount = 77;  // not shown: the machine's thread count is
   settings.multisample = 44;
+  settings.bounces = 5;
   std::ostringstream out;
   PrintUsage(out, settings);
   const std::string text = out.str();
@@ -281,11 +282,13 @@ TEST(CommandLine, UsageTextFillsFiveValuesAndEndsWithoutNewline) {
             std::string::npos);
   EXPECT_NE(text.find("  -M, --multisample=NNN    Number of samples to use per texel (default 44)\n"),
             std::string::npos);
+  EXPECT_NE(text.find("      --bounces=NNN        Bounces of the high-quality bake, 0 to 8 (default 5)\n"),
+            std::string::npos);
   EXPECT_EQ(text.find("77"), std::string::npos);
   const std::string last = "      --help               Display this usage information";
   ASSERT_GE(text.size(), last.size());
   EXPECT_EQ(text.substr(text.size() - last.size()), last);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 31);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 34);
 }
 
 auto Fields(const Settings& s) {
