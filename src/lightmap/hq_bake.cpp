@@ -145,8 +145,14 @@ class HighQualityPasses {
 };
 
 void LightmapBaker::BakeHighQuality(const Settings& settings) {
-  HighQualityPasses(*this, settings).Run();
-  highQuality_ = nullptr;
+  HighQualityPasses passes(*this, settings);
+  // LightAt reads the passes' light model only while they run, even when a
+  // job throws.
+  struct Forget {
+    const HighQualityLight*& light;
+    ~Forget() { light = nullptr; }
+  } forget{highQuality_};
+  passes.Run();
 }
 
 void HighQualityPasses::Run() {
