@@ -123,6 +123,11 @@ TEST(CommandLine, TableOfCases) {
       {{"-M", "0"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.multisample, 1); }},
       {{"--bounces=12"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.bounces, 8); }},
       {{"--bounces", "-1"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.bounces, 0); }},
+      {{"--bounces=two"},
+       {},
+       "brennic: --bounces two is not a number; read as 0\n",
+       "",
+       [](const Settings& s) { EXPECT_EQ(s.bounces, 0); }},
       {{"--bounces=3"}, {}, "", "",
        [](const Settings& s) {
          EXPECT_EQ(s.bounces, 3);
