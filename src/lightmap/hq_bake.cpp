@@ -9,6 +9,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "lightmap/bake_limits.h"
 #include "lightmap/bounce_directions.h"
 #include "lightmap/half_float.h"
 #include "lightmap/hq_face.h"
@@ -165,6 +166,11 @@ void HighQualityPasses::Run() {
   b_.progressCount = 0;
   b_.tracedCount = 0;
   Place();
+  // As in the default bake, a lump that could not be written fails before
+  // any texel is traced.
+  b_.SetUpGrid();
+  CheckBakeFits(b_);
+  b_.atlas.AllocatePages();
   b_.CutIntoRows(kDirectPieceTexels);
   b_.StartRowPass();
   pool.Run(int32_t(b_.rows_.size()), [this](int32_t i) { TraceDirect(i); });
@@ -199,7 +205,6 @@ void HighQualityPasses::Run() {
 
   // The probes come last: they gather what the surfaces hold in the end.
   ConsolePrintf("-------------- Tracing cells ---------------\n");
-  b_.SetUpGrid();
   b_.progressCount = 0;
   b_.tracedCount = 0;
   pool.Run(b_.gridWidth * b_.gridHeight, [this](int32_t i) {
@@ -214,6 +219,7 @@ void HighQualityPasses::Run() {
 
 void HighQualityPasses::Place() {
   LightmapAtlas& atlas = b_.atlas;
+  atlas.storePages = false;  // the texels come once the bake is known to fit
   size_t texels = 0;
   for (const std::unique_ptr<Surface>& owned : b_.scene->surfaces) {
     Surface& s = *owned;
