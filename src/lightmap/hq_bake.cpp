@@ -442,6 +442,15 @@ void HighQualityPasses::TraceBounce(int32_t piece, int bounce, const std::vector
 void HighQualityPasses::TraceProbes(int32_t index) {
   LightCell& cell = b_.cells[size_t(index)];
   if (cell.layerCount <= 0) return;
+  // Every column is stored: those in the void or the ground take a value too.
+  std::vector<Vec3> full(size_t(cell.layerCount) * 256);
+  const size_t stored = cell.columns.size();
+  for (size_t k = 0; k < stored; ++k)
+    for (int32_t l = 0; l < cell.layerCount; ++l)
+      full[size_t(l) * 256 + cell.columns[k]] = cell.samples[size_t(l) * stored + k];
+  cell.samples.swap(full);
+  cell.columns.resize(256);
+  for (int c = 0; c < 256; ++c) cell.columns[size_t(c)] = uint8_t(c);
   const int32_t cx = index % b_.gridWidth + b_.gridOriginX;
   const int32_t cy = index / b_.gridWidth + b_.gridOriginY;
   const MapData& map = *b_.map;

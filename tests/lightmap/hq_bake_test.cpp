@@ -225,7 +225,12 @@ TEST(HighQualityBake, EveryProbeOfAnIndirectlyLitRoomSeesLight) {
             if (!(x > 528 && x < 784 && y > 0 && y < 512)) continue;
             bool open = z < 128;  // in the room, between its floor and ceiling
             if (!high && !open) continue;
-            const Vec3& v = cell.samples[size_t(l) * 256 + size_t(iy) * 16 + size_t(ix)];
+            // Only the columns the cell lists are stored; the others are black.
+            const auto stored = std::find(cell.columns.begin(), cell.columns.end(), iy * 16 + ix);
+            const Vec3 v = stored == cell.columns.end()
+                               ? Vec3{}
+                               : cell.samples[size_t(l) * cell.columns.size() +
+                                              size_t(stored - cell.columns.begin())];
             ++probes;
             black += v.x + v.y + v.z == 0;
           }
