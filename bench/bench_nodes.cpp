@@ -6,13 +6,13 @@
 // bench_nodes --digest WAD: a hash of every field the node step hands out,
 // per map, to show that two builds of the node builder make the same trees
 // without writing and baking whole archives.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 
+#include "base/stopwatch.h"
 #include "blockmap/blockmap_builder.h"
 #include "driver/map_processor.h"
 #include "map/binary_map.h"
@@ -24,10 +24,6 @@
 #include "wad/wad_reader.h"
 
 namespace {
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 int Run(const char* wadName) {
   brennic::WadReader reader(wadName);
@@ -41,12 +37,11 @@ int Run(const char* wadName) {
     }
     brennic::MapProcessor p(reader, i);
     p.LoadMap(settings);
-    auto start = std::chrono::steady_clock::now();
+    brennic::Stopwatch clock;
     p.RunNodeStep(settings);
-    double nodes = SecondsSince(start);
-    start = std::chrono::steady_clock::now();
+    double nodes = clock.Lap();
     std::vector<uint16_t> blockmap = brennic::BuildBlockmap(p.Map);
-    double blockmapTime = SecondsSince(start);
+    double blockmapTime = clock.Lap();
     const brennic::MapData& map = p.Map;
     std::printf(
         "%s lines=%zu segs=%zu subsectors=%zu nodes=%zu split_vertices=%zu blockmap_words=%zu "

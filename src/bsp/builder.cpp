@@ -2,7 +2,7 @@
 // containers, planes, then the recursive partition and the leaves.
 #include "bsp/bsp_builder.h"
 
-#include "wad/console.h"
+#include "base/console.h"
 
 namespace brennic {
 

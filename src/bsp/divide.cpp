@@ -8,7 +8,7 @@
 
 #include "bsp/bsp_builder.h"
 #include "bsp/classify.h"
-#include "wad/console.h"
+#include "base/console.h"
 
 namespace brennic {
 

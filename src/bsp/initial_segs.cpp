@@ -4,7 +4,7 @@
 
 #include "bsp/bsp_builder.h"
 #include "bsp/geometry.h"
-#include "wad/console.h"
+#include "base/console.h"
 
 namespace brennic {
 

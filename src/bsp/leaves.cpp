@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "wad/console.h"
+#include "base/console.h"
 
 #include "bsp/bsp_builder.h"
 #include "bsp/small_stable_sort.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "bsp/node_step.h"
-#include "wad/console.h"
+#include "base/console.h"
 #include "lightmap/prepare_lighting.h"
 #include "map/binary_map.h"
 #include "map/cleanup.h"

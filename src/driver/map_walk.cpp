@@ -5,13 +5,14 @@
 // freed, before a map further on starts.
 #include "driver/map_walk.h"
 
-#include "wad/console.h"
+#include "base/console.h"
+#include "base/stopwatch.h"
+#include "base/text.h"
 #include "driver/map_processor.h"
 #include "lightmap/thread_budget.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <climits>
 #include <deque>
 #include <exception>
@@ -23,31 +24,15 @@
 namespace brennic {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Whole names, case-insensitive (a --map value longer than 8 characters
-// matches no marker).
-bool NamesEqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
+// Whole names (a --map value longer than 8 characters matches no marker).
 bool MapSelected(const WadReader& reader, int marker, const Settings& settings) {
-  return !settings.mapFilter || NamesEqualNoCase(reader.EntryName(marker), *settings.mapFilter);
+  return !settings.mapFilter || EqualsNoCase(reader.EntryName(marker), *settings.mapFilter);
 }
 
 // A GL_<map> set belongs to the map named by the rest of its marker.
 bool GLSetSelected(const WadReader& reader, int marker, const Settings& settings) {
   return !settings.mapFilter ||
-         NamesEqualNoCase(std::string_view(reader.EntryName(marker)).substr(3),
+         EqualsNoCase(std::string_view(reader.EntryName(marker)).substr(3),
                           *settings.mapFilter);
 }
 
@@ -56,7 +41,7 @@ bool GLSetSelected(const WadReader& reader, int marker, const Settings& settings
 template <typename Stop>
 void ProcessMap(WadReader& reader, WadWriter& writer, int marker, const Settings& settings,
                 ThreadBudget* budget, Stop stop) {
-  const Clock::time_point mapStart = Clock::now();
+  const Stopwatch mapClock;
   MapProcessor processor(reader, marker);
   processor.Budget = budget;
   processor.LoadMap(settings);
@@ -66,7 +51,7 @@ void ProcessMap(WadReader& reader, WadWriter& writer, int marker, const Settings
   processor.RunLightmapStep(settings);
   if (stop()) return;
   processor.WriteMap(writer, settings);
-  if (!settings.noTiming) ConsolePrintf("   %.3f seconds.\n", SecondsSince(mapStart));
+  if (!settings.noTiming) ConsolePrintf("   %.3f seconds.\n", mapClock.Seconds());
 }
 
 struct MapJob {

@@ -3,7 +3,6 @@
 // and the failure handling.
 #include "driver/run.h"
 
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/stopwatch.h"
 #include "driver/command_line.h"
 #include "driver/map_walk.h"
 #include "driver/output_file.h"
@@ -31,12 +31,6 @@ namespace {
 
 constexpr int kExitFailure = 20;
 constexpr int kExitScriptError = 1;
-
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // The line on standard error that goes with a failure's fixed message.
 void PrintCause(const std::string& file, const std::string& cause) {
@@ -76,7 +70,7 @@ int Run(int argc, char** argv, std::string& inputName) {
     }
     settings.inputName = operands[0];
   }
-  const Clock::time_point runStart = Clock::now();
+  const Stopwatch runClock;
   inputName = *settings.inputName;
 
   // Declared in this order so that a failure closes the writer, then
@@ -97,7 +91,7 @@ int Run(int argc, char** argv, std::string& inputName) {
     PrintCause(inputName, "no map is named " + *settings.mapFilter);
     return kExitFailure;
   }
-  if (!settings.noTiming) std::printf("\nTotal time: %.3f seconds.\n", SecondsSince(runStart));
+  if (!settings.noTiming) std::printf("\nTotal time: %.3f seconds.\n", runClock.Seconds());
   return 0;
 }
 

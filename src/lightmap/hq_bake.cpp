@@ -5,10 +5,10 @@
 // shares the scene, the atlas and the direct light model with the default
 // bake, which never enters this file.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
+#include "base/stopwatch.h"
 #include "lightmap/bake_limits.h"
 #include "lightmap/bounce_directions.h"
 #include "lightmap/half_float.h"
@@ -28,13 +28,6 @@ constexpr int32_t kDirectPieceTexels = 2048, kBouncePieceTexels = 256;
 constexpr int32_t kRaysPerSample = 64;
 constexpr float kTwoPi = 6.2831855f;
 const Vec3 kSkyGrey{0.5f, 0.5f, 0.5f};
-
-double SecondsSince(std::chrono::steady_clock::time_point& start) {
-  auto now = std::chrono::steady_clock::now();
-  double seconds = std::chrono::duration<double>(now - start).count();
-  start = now;
-  return seconds;
-}
 
 uint32_t Mix(uint32_t h) {
   h ^= h >> 16;
@@ -157,7 +150,7 @@ void LightmapBaker::BakeHighQuality(const Settings& settings) {
 }
 
 void HighQualityPasses::Run() {
-  auto clock = std::chrono::steady_clock::now();
+  Stopwatch clock;
   light_ = BuildHighQualityLight(b_.emitters);
   b_.highQuality_ = &light_;
   WorkerPool pool(b_.threadSetting, b_.budget);
@@ -176,7 +169,7 @@ void HighQualityPasses::Run() {
   pool.Run(int32_t(b_.rows_.size()), [this](int32_t i) { TraceDirect(i); });
   const int32_t surfaceCount = int32_t(b_.scene->surfaces.size());
   pool.Run(surfaceCount, [this](int32_t n) { FillGaps(n, direct_); });
-  b_.timings.surfaces = SecondsSince(clock);
+  b_.timings.surfaces = clock.Lap();
   b_.timings.texelsTraced = b_.tracedCount;
   ConsolePrintf("Texels traced: %lld \n\n", static_cast<long long>(b_.tracedCount));
 
@@ -201,7 +194,7 @@ void HighQualityPasses::Run() {
     b_.timings.indirectTraced += b_.tracedCount;
     ConsolePrintf("Texels traced: %lld \n\n", static_cast<long long>(b_.tracedCount));
   }
-  b_.timings.indirect = SecondsSince(clock);
+  b_.timings.indirect = clock.Lap();
 
   // The probes come last: they gather what the surfaces hold in the end.
   ConsolePrintf("-------------- Tracing cells ---------------\n");
@@ -211,7 +204,7 @@ void HighQualityPasses::Run() {
     b_.TraceCell(i);
     TraceProbes(i);
   });
-  b_.timings.cells = SecondsSince(clock);
+  b_.timings.cells = clock.Lap();
   b_.timings.cellsTraced = b_.tracedCount;
   ConsolePrintf("Cells traced: %lld \n\n", static_cast<long long>(b_.tracedCount));
   StorePages();

@@ -4,11 +4,11 @@
 #include "lightmap/lightmap_baker.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
-#include "wad/console.h"
+#include "base/console.h"
+#include "base/stopwatch.h"
 #include "lightmap/bake_limits.h"
 #include "lightmap/half_float.h"
 #include "lightmap/hq_scene.h"
@@ -17,13 +17,6 @@
 namespace brennic {
 
 namespace {
-
-double SecondsSince(std::chrono::steady_clock::time_point& start) {
-  auto now = std::chrono::steady_clock::now();
-  double seconds = std::chrono::duration<double>(now - start).count();
-  start = now;
-  return seconds;
-}
 
 // A bounce texel traces 128 rays, a direct one a few: the indirect pass cuts
 // finer, so that the last pieces of a pass end close together.
@@ -49,17 +42,17 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   atlas = LightmapAtlas{};
   atlas.pageWidth = pageWidth;
   atlas.pageHeight = pageHeight;
-  auto clock = std::chrono::steady_clock::now();
+  Stopwatch clock;
   scene = BuildSceneMesh(mapData);
   // A dropped bake only prints its lines: the default's serve.
   const bool highQuality = settings.highQuality && keepResult;
   if (highQuality) ShowSkyBehindUpperWalls(mapData, *scene);
-  timings.scene = SecondsSince(clock);
+  timings.scene = clock.Lap();
   emitters = BuildEmitters(mapData, *scene);
   skyInScene_ = std::any_of(scene->surfaces.begin(), scene->surfaces.end(),
                             [](const std::unique_ptr<Surface>& s) { return s->isSky; });
   sun_ = std::make_unique<SunCandidates>(*scene);
-  timings.emitters = SecondsSince(clock);
+  timings.emitters = clock.Lap();
   if (highQuality) return BakeHighQuality(settings);
   WorkerPool pool(threadSetting, budget);
 
@@ -73,7 +66,7 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   progressCount = 0;
   tracedCount = 0;
   pool.Run(gridWidth * gridHeight, [this](int32_t i) { TraceCell(i); });
-  timings.cells = SecondsSince(clock);
+  timings.cells = clock.Lap();
   timings.cellsTraced = tracedCount;
   ConsolePrintf("Cells traced: %lld \n\n", static_cast<long long>(tracedCount));
 
@@ -83,7 +76,7 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   CutIntoRows(kSurfacePieceTexels);
   StartRowPass();
   pool.Run(int32_t(rows_.size()), [this](int32_t i) { TraceSurfaceRows(i); });
-  timings.surfaces = SecondsSince(clock);
+  timings.surfaces = clock.Lap();
   timings.texelsTraced = tracedCount;
   ConsolePrintf("Texels traced: %lld \n\n", static_cast<long long>(tracedCount));
 
@@ -99,7 +92,7 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   } else {
     CountIndirect();
   }
-  timings.indirect = SecondsSince(clock);
+  timings.indirect = clock.Lap();
   timings.indirectTraced = tracedCount;
   ConsolePrintf("Texels traced: %lld \n\n", static_cast<long long>(tracedCount));
 }

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "wad/console.h"
+#include "base/console.h"
 #include "lightmap/atlas.h"
 #include "lightmap/light_model.h"
 #include "lightmap/scene_mesh.h"

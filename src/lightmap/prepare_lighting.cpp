@@ -3,7 +3,6 @@
 #include "lightmap/prepare_lighting.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "wad/console.h"
+#include "base/console.h"
+#include "base/text.h"
 #include "lightmap/map_lookups.h"
 
 namespace brennic {
@@ -20,16 +20,6 @@ namespace {
 
 constexpr int32_t k3DFloorSpecial = 160;
 constexpr double kLightPi = 3.1415927410125732;  // pi rounded to float
-
-bool SameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 // The values are pool texts without a terminator; the C conversions need one.
 int32_t ReadAtoi(std::string_view value) {
@@ -73,15 +63,15 @@ LightKeys ReadLightKeys(const std::vector<UdmfPair>& keys, std::string_view suff
   std::string intensityKey = "lightintensity" + std::string(suffix);
   std::string distanceKey = "lightdistance" + std::string(suffix);
   for (const UdmfPair& pair : keys) {
-    if (SameKey(pair.key, colourKey)) {
+    if (EqualsNoCase(pair.key, colourKey)) {
       light.colour = ReadAtoi(pair.value);
-    } else if (SameKey(pair.key, intensityKey)) {
+    } else if (EqualsNoCase(pair.key, intensityKey)) {
       light.intensity = float(ReadAtof(pair.value));
-    } else if (SameKey(pair.key, distanceKey)) {
+    } else if (EqualsNoCase(pair.key, distanceKey)) {
       light.distance = float(ReadAtof(pair.value));
-    } else if (withCone && SameKey(pair.key, "lightinnerangle")) {
+    } else if (withCone && EqualsNoCase(pair.key, "lightinnerangle")) {
       light.innerCos = AngleCosine(pair.value);
-    } else if (withCone && SameKey(pair.key, "lightouterangle")) {
+    } else if (withCone && EqualsNoCase(pair.key, "lightouterangle")) {
       light.outerCos = AngleCosine(pair.value);
     }
   }

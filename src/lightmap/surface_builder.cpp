@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "wad/console.h"
+#include "base/console.h"
 #include "lightmap/map_lookups.h"
 #include "lightmap/scene_mesh.h"
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "wad/console.h"
+#include "base/console.h"
 #include "lightmap/half_float.h"
 #include "lightmap/lightmap_baker.h"
 #include "lightmap/texel_layout.h"

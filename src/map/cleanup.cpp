@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "wad/console.h"
+#include "base/console.h"
 
 namespace brennic {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "map/unit_plane.h"
+#include "base/text.h"
 
 namespace brennic {
 namespace {
@@ -24,16 +25,6 @@ struct Point3 {
 double MapUnits(Fixed v) { return double(v) / 65536.0; }
 
 bool ValidIndex(int32_t index, size_t size) { return index >= 0 && size_t(index) < size; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Whether the sector's kept pairs hold all four keys <prefix>a to <prefix>d.
 bool PlaneKeysGiven(const Sector& s, std::string_view prefix) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "wad/console.h"
+#include "base/console.h"
 #include "output/gl_node_stream.h"
 #include "wad/bytes.h"
 

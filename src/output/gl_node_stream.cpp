@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "wad/console.h"
+#include "base/console.h"
 #include "output/deflate_lump_writer.h"
 #include "wad/bytes.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "wad/console.h"
+#include "base/console.h"
 
 namespace brennic {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "blockmap/blockmap_builder.h"
-#include "wad/console.h"
+#include "base/console.h"
 #include "output/classic_nodes.h"
 #include "output/gl_lumps.h"
 #include "output/gl_node_stream.h"

@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "wad/console.h"
+#include "base/console.h"
 #include "udmf/script_error.h"
+#include "base/text.h"
 
 namespace brennic {
 namespace {
@@ -202,17 +203,6 @@ bool ConvertShortInteger(const char* text, size_t length, double& value) {
 
 }  // namespace
 
-bool TextEqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = uint8_t(a[i]), y = uint8_t(b[i]);
-    if (x >= 'A' && x <= 'Z') x = uint8_t(x + 32);
-    if (y >= 'A' && y <= 'Z') y = uint8_t(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 int32_t TruncateToInt32(double value) {
   if (value > -2147483649.0 && value < 2147483648.0) return int32_t(value);
   return INT32_MIN;
@@ -277,7 +267,7 @@ bool SC_TryToken(std::string_view text) {
   return false;
 }
 
-bool SC_TokenIs(std::string_view text) { return TextEqualsNoCase(SC_TokenText(), text); }
+bool SC_TokenIs(std::string_view text) { return EqualsNoCase(SC_TokenText(), text); }
 
 bool SC_TryNumber() {
   if (!SC_NextToken()) return false;

@@ -39,9 +39,6 @@ void SC_SetTokenNumbers(int32_t number, double value);
 int32_t SC_Line();
 bool SC_AtEnd();
 
-// The scanner's comparison: byte by byte, folding only A to Z.
-bool TextEqualsNoCase(std::string_view a, std::string_view b);
-
 // Truncation toward zero; values whose truncation does not fit in 32 bits,
 // and NaN, give -2147483648.
 int32_t TruncateToInt32(double value);

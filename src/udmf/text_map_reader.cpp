@@ -12,6 +12,7 @@
 #include "udmf/key_string_pool.h"
 #include "udmf/script_scanner.h"
 #include "udmf/text_map.h"
+#include "base/text.h"
 
 namespace brennic {
 namespace {
@@ -29,7 +30,7 @@ struct ScanSession {
   ~ScanSession() { SC_Close(); }
 };
 
-bool Is(std::string_view text, std::string_view word) { return TextEqualsNoCase(text, word); }
+bool Is(std::string_view text, std::string_view word) { return EqualsNoCase(text, word); }
 
 int32_t RequireInt(std::string_view key) {
   if (SC_TokenNumber() == kNoInteger) SC_Fail("Integer value expected for key '%s'", key.data());

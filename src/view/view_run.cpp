@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <new>
 
+#include "base/text.h"
 #include "output/output_map_decoder.h"
 #include "view/first_person_view.h"
 #include "view/floor_view.h"
@@ -158,15 +159,6 @@ Parsed ParseViewOptions(const std::vector<std::string>& args) {
   return p;
 }
 
-bool NamesEqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
 void PrintProblem(const std::string& where, const std::string& what) {
   std::fprintf(stderr, "brennic-view: %s: %s\n", where.c_str(), what.c_str());
 }
@@ -226,7 +218,7 @@ int View(const ViewOptions& options) {
       continue;
     }
     const int end = reader.EndOfMap(i);
-    if (!options.map || NamesEqualNoCase(reader.EntryName(i), *options.map)) {
+    if (!options.map || EqualsNoCase(reader.EntryName(i), *options.map)) {
       found = true;
       sound = ViewMap(DecodeOutputMap(reader, i, end), options) && sound;
     }

@@ -10,7 +10,7 @@
 
 #include "lightmap/half_float.h"
 #include "lightmap/prepare_lighting.h"
-#include "wad/console.h"
+#include "base/console.h"
 
 namespace brennic {
 namespace {

@@ -1,7 +1,8 @@
 // Lump-name helpers shared by the reader, the writer and the map code.
 #include "wad/wad_format.h"
 
-#include <cctype>
+#include "base/text.h"
+
 #include <cstring>
 
 namespace brennic {
@@ -21,13 +22,7 @@ static std::string_view Cut(std::string_view s) {
 bool LumpNamesEqual(std::string_view a, std::string_view b) {
   a = Cut(a);
   b = Cut(b);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
+  return EqualsNoCase(a, b);
 }
 
 void SetLumpName(char (&field)[8], std::string_view name) {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "wad/console.h"
+#include "base/console.h"
 #include "wad/bytes.h"
 #include "wad/file_failure.h"
 #include "wad/wad_reader.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "support/pipeline.h"
 #include "support/example_wad.h"
 #include "support/run_program.h"
@@ -41,7 +42,7 @@ MapData ReadMap(const std::string& wad, const std::string& marker) {
 std::string Value(const std::vector<UdmfPair>& keys, std::string_view key) {
   std::string value;
   for (const UdmfPair& p : keys)
-    if (TextEqualsNoCase(p.key, key)) value = std::string(p.value);
+    if (EqualsNoCase(p.key, key)) value = std::string(p.value);
   return value;
 }
 

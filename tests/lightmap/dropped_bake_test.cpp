@@ -17,7 +17,7 @@
 #include "support/sample_maps.h"
 #include "support/wad_builder.h"
 #include "wad/bytes.h"
-#include "wad/console.h"
+#include "base/console.h"
 #include "wad/wad_reader.h"
 
 namespace brennic::test {

@@ -6,7 +6,6 @@
 // floors and light-panel ceilings glow; lines with a light texture glow. The
 // rules depend only on thing types and texture names, so the same input
 // always gives the same archive.
-#include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "support/udmf_builder.h"
 #include "support/wad_builder.h"
 #include "wad/wad_reader.h"
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     for (int a = 3; a < argc; ++a) {
       int marker = -1;
       for (int i = 0; i < reader.LumpCount() && marker < 0; ++i)
-        if (reader.StartsMap(i) && strcasecmp(reader.EntryName(i).c_str(), argv[a]) == 0) marker = i;
+        if (reader.StartsMap(i) && EqualsNoCase(reader.EntryName(i), argv[a])) marker = i;
       if (marker < 0) {
         std::fprintf(stderr, "make_lit_wad: %s has no map %s\n", argv[1], argv[a]);
         return 1;

@@ -1,6 +1,6 @@
 // A map's console buffer: held until shown, printed at once while live, and
 // held again from its first mark; standard error kept in its place.
-#include "wad/console.h"
+#include "base/console.h"
 
 #include <gtest/gtest.h>
 

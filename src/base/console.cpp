@@ -1,6 +1,6 @@
 // The console route: a thread-local buffer pointer, null for the standard
 // streams; and the showing of buffers, at once while live or later in order.
-#include "wad/console.h"
+#include "base/console.h"
 
 #include <algorithm>
 #include <atomic>
