@@ -9,7 +9,7 @@
 #include "base/stopwatch.h"
 #include "base/text.h"
 #include "driver/map_processor.h"
-#include "lightmap/thread_budget.h"
+#include "parallel/thread_budget.h"
 
 #include <algorithm>
 #include <atomic>

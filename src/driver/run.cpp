@@ -19,7 +19,7 @@
 #include "driver/command_line.h"
 #include "driver/map_walk.h"
 #include "driver/output_file.h"
-#include "lightmap/worker_pool.h"
+#include "parallel/worker_pool.h"
 #include "map/settings.h"
 #include "udmf/script_error.h"
 #include "wad/file_failure.h"

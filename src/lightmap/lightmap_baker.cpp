@@ -12,7 +12,7 @@
 #include "lightmap/bake_limits.h"
 #include "lightmap/half_float.h"
 #include "lightmap/hq_scene.h"
-#include "lightmap/worker_pool.h"
+#include "parallel/worker_pool.h"
 
 namespace brennic {
 
@@ -56,45 +56,46 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   if (highQuality) return BakeHighQuality(settings);
   WorkerPool pool(threadSetting, budget);
 
-  ConsolePrintf("-------------- Tracing cells ---------------\n");
-  SetUpGrid();
-  // Placement needs no light, so with it the pages, the probes and the
-  // lump's size are known before anything is traced.
-  PlaceSurfaces();
-  CheckBakeFits(*this);
-  atlas.AllocatePages();
-  progressCount = 0;
-  tracedCount = 0;
-  pool.Run(gridWidth * gridHeight, [this](int32_t i) { TraceCell(i); });
-  timings.cells = clock.Lap();
-  timings.cellsTraced = tracedCount;
-  ConsolePrintf("Cells traced: %lld \n\n", static_cast<long long>(tracedCount));
+  RunPass("-------------- Tracing cells ---------------\n", "Cells", clock, timings.cells,
+          timings.cellsTraced, [&] {
+            SetUpGrid();
+            // Placement needs no light, so with it the pages, the probes and
+            // the lump's size are known before anything is traced.
+            PlaceSurfaces();
+            CheckBakeFits(*this);
+            atlas.AllocatePages();
+            pool.Run(gridWidth * gridHeight, [this](int32_t i) { TraceCell(i); });
+          });
+  RunPass("------------- Tracing surfaces -------------\n", "Texels", clock, timings.surfaces,
+          timings.texelsTraced, [&] {
+            CutIntoRows(kSurfacePieceTexels);
+            StartRowPass();
+            pool.Run(int32_t(rows_.size()), [this](int32_t i) { TraceSurfaceRows(i); });
+          });
+  RunPass("------------- Tracing indirect -------------\n", "Texels", clock, timings.indirect,
+          timings.indirectTraced, [&] {
+            if (!keepResult) return CountIndirect();
+            indirect.assign(size_t(atlas.pageCount) * size_t(pageWidth) * size_t(pageHeight) * 3,
+                            0);
+            CutIntoRows(kIndirectPieceTexels);
+            StartRowPass();
+            pool.Run(int32_t(rows_.size()), [this](int32_t i) { TraceIndirectRows(i); });
+            CombineIndirect(pool);
+          });
+}
 
-  ConsolePrintf("------------- Tracing surfaces -------------\n");
+// A pass prints its heading, does its work, and reports its time and what
+// it traced; the progress line and the traced count start from zero.
+template <typename Work>
+void LightmapBaker::RunPass(const char* heading, const char* tracedWhat, Stopwatch& clock,
+                            double& seconds, int64_t& traced, Work work) {
+  ConsolePuts(heading);
   progressCount = 0;
   tracedCount = 0;
-  CutIntoRows(kSurfacePieceTexels);
-  StartRowPass();
-  pool.Run(int32_t(rows_.size()), [this](int32_t i) { TraceSurfaceRows(i); });
-  timings.surfaces = clock.Lap();
-  timings.texelsTraced = tracedCount;
-  ConsolePrintf("Texels traced: %lld \n\n", static_cast<long long>(tracedCount));
-
-  ConsolePrintf("------------- Tracing indirect -------------\n");
-  progressCount = 0;
-  tracedCount = 0;
-  if (keepResult) {
-    indirect.assign(size_t(atlas.pageCount) * size_t(pageWidth) * size_t(pageHeight) * 3, 0);
-    CutIntoRows(kIndirectPieceTexels);
-    StartRowPass();
-    pool.Run(int32_t(rows_.size()), [this](int32_t i) { TraceIndirectRows(i); });
-    CombineIndirect(pool);
-  } else {
-    CountIndirect();
-  }
-  timings.indirect = clock.Lap();
-  timings.indirectTraced = tracedCount;
-  ConsolePrintf("Texels traced: %lld \n\n", static_cast<long long>(tracedCount));
+  work();
+  seconds = clock.Lap();
+  traced = tracedCount;
+  ConsolePrintf("%s traced: %lld \n\n", tracedWhat, static_cast<long long>(tracedCount));
 }
 
 // A scene without triangles has no box to cover: its grid is empty.

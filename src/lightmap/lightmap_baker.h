@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/stopwatch.h"
 #include "lightmap/atlas.h"
 #include "lightmap/light_model.h"
 #include "lightmap/scene_mesh.h"
 #include "lightmap/sun_candidates.h"
-#include "lightmap/thread_budget.h"
-#include "lightmap/worker_pool.h"
+#include "parallel/thread_budget.h"
+#include "parallel/worker_pool.h"
 #include "map/map_data.h"
 #include "map/settings.h"
 
@@ -106,6 +107,9 @@ class LightmapBaker {
   void CombineIndirect(const WorkerPool& pool);
   void CountIndirect();
   void ReportProgress(int32_t items, const char* what);
+  template <typename Work>
+  void RunPass(const char* heading, const char* tracedWhat, Stopwatch& clock, double& seconds,
+               int64_t& traced, Work work);
 
   // The generator state each surface starts from: where one thread tracing
   // the surfaces in order would be when it reaches it.

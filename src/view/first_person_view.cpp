@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "lightmap/map_lookups.h"
-#include "lightmap/worker_pool.h"
+#include "parallel/worker_pool.h"
 #include "view/tone_map.h"
 
 namespace brennic {

@@ -1,5 +1,5 @@
 // The shared thread count.
-#include "lightmap/thread_budget.h"
+#include "parallel/thread_budget.h"
 
 #include <algorithm>
 

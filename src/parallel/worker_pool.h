@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "lightmap/thread_budget.h"
+#include "parallel/thread_budget.h"
 
 namespace brennic {
 

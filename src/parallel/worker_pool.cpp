@@ -2,7 +2,7 @@
 // take the next free index until none is left, and joins them all. A job's
 // exception is carried back to the caller of Run instead of ending the
 // process.
-#include "lightmap/worker_pool.h"
+#include "parallel/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,6 +46,16 @@ struct RunState {
   std::exception_ptr first;
 };
 
+// Every worker's loop: the next free index until none is left; a job that
+// throws stops the run and its exception is kept for the caller.
+void TakeUntilDone(RunState& run, const std::function<void(int32_t)>& job) {
+  try {
+    for (int32_t i = run.Take(); i >= 0; i = run.Take()) job(i);
+  } catch (...) {
+    run.Keep(std::current_exception());
+  }
+}
+
 struct HandOver {
   std::mutex mutex;
   std::condition_variable signal;
@@ -63,11 +73,7 @@ void WorkerMain(std::unique_ptr<WorkerParams> params, HandOver* handOver, RunSta
     handOver->signal.notify_one();
   }
   // The hand-over objects belong to the starting thread and are gone now.
-  try {
-    for (int32_t i = run->Take(); i >= 0; i = run->Take()) params->job(i);
-  } catch (...) {
-    run->Keep(std::current_exception());
-  }
+  TakeUntilDone(*run, params->job);
 }
 
 void JoinAll(std::vector<std::thread>& threads) {
@@ -78,11 +84,7 @@ void JoinAll(std::vector<std::thread>& threads) {
 // that the caller can see the run finish; a borrowed thread is given back.
 void SharedWorkerMain(const std::function<void(int32_t)>* job, RunState* run,
                       std::atomic<int32_t>* finished, ThreadBudget* budget, bool borrowed) {
-  try {
-    for (int32_t i = run->Take(); i >= 0; i = run->Take()) (*job)(i);
-  } catch (...) {
-    run->Keep(std::current_exception());
-  }
+  TakeUntilDone(*run, *job);
   finished->fetch_add(1);
   if (borrowed)
     budget->Give(1);

@@ -1,7 +1,7 @@
 // The worker pool: every index runs once, each thread takes its indices in
 // increasing order, free threads take what is left, the thread count rule,
 // and a job's exception reaching the caller.
-#include "lightmap/worker_pool.h"
+#include "parallel/worker_pool.h"
 
 #include <gtest/gtest.h>
 
