@@ -66,17 +66,17 @@ class Digest {
 
 uint64_t BakeDigest(const brennic::LightmapBaker& baker) {
   Digest d;
-  d.AddValue(baker.gridOriginX);
-  d.AddValue(baker.gridOriginY);
-  d.AddValue(baker.gridWidth);
-  d.AddValue(baker.gridHeight);
-  for (const brennic::LightCell& cell : baker.cells) {
+  d.AddValue(baker.Result().gridOriginX);
+  d.AddValue(baker.Result().gridOriginY);
+  d.AddValue(baker.Result().gridWidth);
+  d.AddValue(baker.Result().gridHeight);
+  for (const brennic::LightCell& cell : baker.Result().cells) {
     d.AddValue(cell.zStart);
     d.AddValue(cell.layerCount);
     d.AddVector(cell.columns);
     d.AddVector(cell.samples);
   }
-  for (const auto& s : baker.scene->surfaces) {
+  for (const auto& s : baker.Scene().surfaces) {
     d.AddValue(s->lightmapPage);
     d.AddValue(s->atlasX);
     d.AddValue(s->atlasY);
@@ -84,11 +84,11 @@ uint64_t BakeDigest(const brennic::LightmapBaker& baker) {
     d.AddValue(s->texelHeight);
     d.AddVector(s->lightmapCoords);
   }
-  d.AddValue(baker.atlas.pageCount);
-  for (const brennic::LightmapPage& page : baker.atlas.pages) d.AddVector(page);
-  d.AddValue(baker.timings.cellsTraced);
-  d.AddValue(baker.timings.texelsTraced);
-  d.AddValue(baker.timings.indirectTraced);
+  d.AddValue(int32_t(baker.Result().pages.size()));
+  for (const brennic::LightmapPage& page : baker.Result().pages) d.AddVector(page);
+  d.AddValue(baker.Timings().cellsTraced);
+  d.AddValue(baker.Timings().texelsTraced);
+  d.AddValue(baker.Timings().indirectTraced);
   return d.Value();
 }
 
@@ -129,13 +129,13 @@ BakeFigures BakeOnce(const brennic::MapData& map, int threads, bool keep = true)
   const double cpuBefore = ProcessorSeconds();
   {
     QuietStdout quiet;
-    baker.Bake(map, settings.lightmapSampleSize, settings.lightmapSize, settings);
+    baker.Bake(map, settings);
   }
   BakeFigures f;
   f.cpu = ProcessorSeconds() - cpuBefore;
-  f.t = baker.timings;
+  f.t = baker.Timings();
   f.total = f.t.scene + f.t.emitters + f.t.cells + f.t.surfaces + f.t.indirect;
-  for (const auto& s : baker.scene->surfaces) f.texels += size_t(s->texelWidth) * s->texelHeight;
+  for (const auto& s : baker.Scene().surfaces) f.texels += size_t(s->texelWidth) * s->texelHeight;
   f.digest = BakeDigest(baker);
   return f;
 }

@@ -69,13 +69,12 @@ void MapProcessor::RunLightmapStep(const Settings& settings) {
   WarnIfNothingLights(Map, Reader.EntryName(MarkerIndex));
   Baker = std::make_unique<LightmapBaker>();
   Baker->keepResult = KeepBake.value_or(Map.FromTextMap);
-  Baker->budget = Budget;
-  Baker->Bake(Map, settings.lightmapSampleSize, settings.lightmapSize, settings);
+  Baker->Bake(Map, settings, Budget);
   LightmapStepDone = true;
 }
 
 void MapProcessor::WriteMap(WadWriter& writer, const Settings& settings) {
-  const LightmapBaker* kept = Baker && Baker->keepResult ? Baker.get() : nullptr;
+  const BakedLightmap* kept = Baker && Baker->keepResult ? &Baker->Result() : nullptr;
   brennic::WriteMap({Map, Reader, MarkerIndex, writer, settings, kept});
 }
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "map/baked_lightmap.h"
+
 namespace brennic {
 
-// pageWidth x pageHeight texels, three half floats each, row by row.
-using LightmapPage = std::vector<uint16_t>;
 // The lowest free row of every column of a page.
 using PageSkyline = std::vector<int32_t>;
 

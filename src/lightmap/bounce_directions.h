@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "lightmap/vec3.h"
+#include "map/vec3.h"
 
 namespace brennic {
 

@@ -1,6 +1,6 @@
-// The cell pass: light probes on 16 x 16 columns of every 1024-unit cell,
-// one probe per 64-unit layer between the lowest floor and the highest
-// ceiling of the cell's columns.
+// The cell pass: light probes on the columns of every cell of the grid, one
+// probe per layer between the lowest floor and the highest ceiling of the
+// cell's columns.
 #include <algorithm>
 #include <cmath>
 
@@ -13,18 +13,19 @@ namespace brennic {
 namespace {
 
 constexpr float kLowestLayerHeight = -32768.0f, kHighestLayerHeight = 32767.0f;
+constexpr float kLayerHeight = float(kCellSpacing);
 
 }  // namespace
 
 CellColumns ScanCellColumns(const MapData& map, int32_t cx, int32_t cy) {
   CellColumns cell;
   float minFloor = 1.0e30f, maxCeiling = -1.0e30f;
-  for (int iy = 0; iy < 16; ++iy) {
-    for (int ix = 0; ix < 16; ++ix) {
+  for (int iy = 0; iy < kCellColumns; ++iy) {
+    for (int ix = 0; ix < kCellColumns; ++ix) {
       float x = ColumnX(cx, ix), y = ColumnY(cy, iy);
       int32_t sector = SubsectorSector(map, FindSubsector(map, int32_t(x), int32_t(y)));
-      float& floor = cell.floor[iy * 16 + ix];
-      float& ceiling = cell.ceiling[iy * 16 + ix];
+      float& floor = cell.floor[iy * kCellColumns + ix];
+      float& ceiling = cell.ceiling[iy * kCellColumns + ix];
       floor = 1.0e30f;
       ceiling = -1.0e30f;
       if (sector >= 0) {
@@ -42,11 +43,12 @@ CellColumns ScanCellColumns(const MapData& map, int32_t cx, int32_t cy) {
     // heights a map can give a flat sector.
     const float lowest = std::clamp(minFloor, kLowestLayerHeight, kHighestLayerHeight);
     const float highest = std::clamp(maxCeiling, kLowestLayerHeight, kHighestLayerHeight);
-    cell.zStart = int32_t(std::floor(lowest * (1.0f / 64.0f)));
+    cell.zStart = int32_t(std::floor(lowest * (1.0f / kLayerHeight)));
     // Inverted sector planes could put the ceiling below the floor.
-    cell.layerCount = std::max(0, int32_t(std::ceil(highest * (1.0f / 64.0f))) - cell.zStart);
+    cell.layerCount =
+        std::max(0, int32_t(std::ceil(highest * (1.0f / kLayerHeight))) - cell.zStart);
   }
-  for (int column = 0; column < 256; ++column) {
+  for (int column = 0; column < kCellLayerSamples; ++column) {
     bool holds = false;
     for (int32_t l = 0; l < cell.layerCount && !holds; ++l) {
       const float z = LayerHeight(cell.zStart, l);
@@ -66,7 +68,7 @@ void LightmapBaker::TraceCell(int32_t index) {
     cell.zStart = columns.zStart;
     cell.layerCount = columns.layerCount;
     cell.columns.clear();
-    for (int c = 0; c < 256; ++c)
+    for (int c = 0; c < kCellLayerSamples; ++c)
       if (columns.holdsProbes[c]) cell.columns.push_back(uint8_t(c));
     const size_t stored = cell.columns.size();
     // A dropped bake keeps the layers, which cost nothing, but not the
@@ -76,14 +78,14 @@ void LightmapBaker::TraceCell(int32_t index) {
     LightContext context = Context(counted);
     // The probes of the cell span this box.
     BBox probes;
-    probes.min = {float(cx * 1024 + 32), float(cy * 1024 + 32), LayerHeight(cell.zStart, 0)};
-    probes.max = {float(cx * 1024 + 32 + 64 * 15), float(cy * 1024 + 32 + 64 * 15),
+    probes.min = {ColumnX(cx, 0), ColumnY(cy, 0), LayerHeight(cell.zStart, 0)};
+    probes.max = {ColumnX(cx, kCellColumns - 1), ColumnY(cy, kCellColumns - 1),
                   LayerHeight(cell.zStart, cell.layerCount - 1)};
     context.sunMayArrive = context.sunMayArrive && (!context.sun || context.sun->AnyNear(probes));
     const std::vector<int32_t> inReach = EmittersInReach(emitters, nullptr, probes);
     if (cullLights) context.emittersInReach = &inReach;
     for (size_t k = 0; k < stored; ++k) {
-      const int column = cell.columns[k], ix = column % 16, iy = column / 16;
+      const int column = cell.columns[k], ix = column % kCellColumns, iy = column / kCellColumns;
       float x = ColumnX(cx, ix), y = ColumnY(cy, iy);
       const float floor = columns.floor[column], ceiling = columns.ceiling[column];
       for (int32_t l = 0; l < cell.layerCount; ++l) {

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "lightmap/vec3.h"
+#include "map/vec3.h"
 
 namespace brennic {
 

@@ -169,13 +169,13 @@ void HighQualityPasses::Run() {
   pool.Run(int32_t(b_.rows_.size()), [this](int32_t i) { TraceDirect(i); });
   const int32_t surfaceCount = int32_t(b_.scene->surfaces.size());
   pool.Run(surfaceCount, [this](int32_t n) { FillGaps(n, direct_); });
-  b_.timings.surfaces = clock.Lap();
-  b_.timings.texelsTraced = b_.tracedCount;
+  b_.timings_.surfaces = clock.Lap();
+  b_.timings_.texelsTraced = b_.tracedCount;
   ConsolePrintf("Texels traced: %lld \n\n", static_cast<long long>(b_.tracedCount));
 
   total_ = direct_;
   std::vector<Vec3> source = direct_, target(direct_.size());
-  b_.timings.indirectTraced = 0;
+  b_.timings_.indirectTraced = 0;
   for (int bounce = 1; bounce <= bounces_; ++bounce) {
     ConsolePrintf("------------- Tracing indirect -------------\n");
     b_.progressCount = 0;
@@ -191,10 +191,10 @@ void HighQualityPasses::Run() {
     });
     for (size_t k = 0; k < total_.size(); ++k) total_[k] += target[k];
     std::swap(source, target);
-    b_.timings.indirectTraced += b_.tracedCount;
+    b_.timings_.indirectTraced += b_.tracedCount;
     ConsolePrintf("Texels traced: %lld \n\n", static_cast<long long>(b_.tracedCount));
   }
-  b_.timings.indirect = clock.Lap();
+  b_.timings_.indirect = clock.Lap();
 
   // The probes come last: they gather what the surfaces hold in the end.
   ConsolePrintf("-------------- Tracing cells ---------------\n");
@@ -204,8 +204,8 @@ void HighQualityPasses::Run() {
     b_.TraceCell(i);
     TraceProbes(i);
   });
-  b_.timings.cells = clock.Lap();
-  b_.timings.cellsTraced = b_.tracedCount;
+  b_.timings_.cells = clock.Lap();
+  b_.timings_.cellsTraced = b_.tracedCount;
   ConsolePrintf("Cells traced: %lld \n\n", static_cast<long long>(b_.tracedCount));
   StorePages();
 }

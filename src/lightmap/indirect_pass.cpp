@@ -30,7 +30,7 @@ Vec3 HitTexel(const LightmapAtlas& atlas, const RayHit& hit) {
   x = std::clamp(x, s.atlasX, s.atlasX + s.texelWidth - 1);
   y = std::clamp(y, s.atlasY, s.atlasY + s.texelHeight - 1);
   const LightmapPage& page = atlas.pages[s.lightmapPage];
-  size_t at = (size_t(y) * size_t(atlas.pageWidth) + size_t(x)) * 3;
+  size_t at = TexelIndex(atlas.pageWidth, x, y);
   return {HalfToFloat(page[at]), HalfToFloat(page[at + 1]), HalfToFloat(page[at + 2])};
 }
 
@@ -97,7 +97,7 @@ void LightmapBaker::TraceIndirectRows(int32_t piece) {
       const int run = int(std::min<int32_t>(kPacketSize, texels - first));
       for (int t = 0; t < run; ++t) {
         const int32_t i = rows.firstRow + (first + t) / width, j = (first + t) % width;
-        starts[t] = normal + s.worldOrigin + float(j) * s.stepU + float(i) * s.stepV;
+        starts[t] = s.TexelPoint(float(j), float(i));
       }
       for (int r = 0; r < count; ++r) {
         for (int t = 0; t < run; ++t) ends[t] = starts[t] + kBounceReach * bounce.directions[r];
@@ -121,8 +121,7 @@ void LightmapBaker::TraceIndirectRows(int32_t piece) {
         }
         Vec3 result = colour / weight;
         const int32_t i = rows.firstRow + (first + t) / width, j = (first + t) % width;
-        size_t at =
-            pageOffset + (size_t(s.atlasY + i) * size_t(pageWidth) + size_t(s.atlasX + j)) * 3;
+        size_t at = pageOffset + TexelIndex(pageWidth, s.atlasX + j, s.atlasY + i);
         indirect[at] = FloatToHalf(result.x);
         indirect[at + 1] = FloatToHalf(result.y);
         indirect[at + 2] = FloatToHalf(result.z);

@@ -24,6 +24,31 @@ constexpr int32_t kSurfacePieceTexels = 2048, kIndirectPieceTexels = 256;
 
 }  // namespace
 
+std::vector<BakedSurface> PlacedSurfaces(const std::vector<std::unique_ptr<Surface>>& surfaces) {
+  static constexpr int32_t kWallOrder[4] = {0, 2, 3, 1};
+  std::vector<BakedSurface> placed;
+  for (const auto& s : surfaces) {
+    if (s->lightmapPage == -1) continue;
+    BakedSurface& b = placed.emplace_back();
+    b.kind = int32_t(s->kind);
+    b.sourceIndex = s->sourceIndex;
+    b.controlSector = s->controlSector;
+    b.page = s->lightmapPage;
+    auto add = [&](int32_t vertex) {
+      b.coordinates.push_back(s->lightmapCoords[size_t(2 * vertex)]);
+      b.coordinates.push_back(s->lightmapCoords[size_t(2 * vertex + 1)]);
+    };
+    if (s->kind == SurfaceKind::Floor) {
+      for (int32_t k = s->vertexCount - 1; k >= 0; --k) add(k);
+    } else if (s->kind == SurfaceKind::Ceiling) {
+      for (int32_t k = 0; k < s->vertexCount; ++k) add(k);
+    } else {
+      for (int32_t k : kWallOrder) add(k);
+    }
+  }
+  return placed;
+}
+
 LightContext LightmapBaker::Context(std::atomic<int64_t>& counted) {
   LightContext context{*map, *scene, emitters, counted, skyInScene_,
                        cullLights ? sun_.get() : nullptr};
@@ -31,11 +56,12 @@ LightContext LightmapBaker::Context(std::atomic<int64_t>& counted) {
   return context;
 }
 
-void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSize,
-                         const Settings& settings) {
+void LightmapBaker::Bake(const MapData& mapData, const Settings& settings,
+                         ThreadBudget* threadBudget) {
   map = &mapData;
-  sampleSize = samples;
-  pageWidth = pageHeight = pageSize;
+  sampleSize = settings.lightmapSampleSize;
+  pageWidth = pageHeight = settings.lightmapSize;
+  budget = threadBudget;
   multisample = settings.multisample;
   threadSetting = settings.threadCount;
   console = CurrentConsole();
@@ -47,17 +73,20 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
   // A dropped bake only prints its lines: the default's serve.
   const bool highQuality = settings.highQuality && keepResult;
   if (highQuality) ShowSkyBehindUpperWalls(mapData, *scene);
-  timings.scene = clock.Lap();
+  timings_.scene = clock.Lap();
   emitters = BuildEmitters(mapData, *scene);
   skyInScene_ = std::any_of(scene->surfaces.begin(), scene->surfaces.end(),
                             [](const std::unique_ptr<Surface>& s) { return s->isSky; });
   sun_ = std::make_unique<SunCandidates>(*scene);
-  timings.emitters = clock.Lap();
-  if (highQuality) return BakeHighQuality(settings);
+  timings_.emitters = clock.Lap();
+  if (highQuality) {
+    BakeHighQuality(settings);
+    return HandOverResult();
+  }
   WorkerPool pool(threadSetting, budget);
 
-  RunPass("-------------- Tracing cells ---------------\n", "Cells", clock, timings.cells,
-          timings.cellsTraced, [&] {
+  RunPass("-------------- Tracing cells ---------------\n", "Cells", clock, timings_.cells,
+          timings_.cellsTraced, [&] {
             SetUpGrid();
             // Placement needs no light, so with it the pages, the probes and
             // the lump's size are known before anything is traced.
@@ -66,14 +95,14 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
             atlas.AllocatePages();
             pool.Run(gridWidth * gridHeight, [this](int32_t i) { TraceCell(i); });
           });
-  RunPass("------------- Tracing surfaces -------------\n", "Texels", clock, timings.surfaces,
-          timings.texelsTraced, [&] {
+  RunPass("------------- Tracing surfaces -------------\n", "Texels", clock, timings_.surfaces,
+          timings_.texelsTraced, [&] {
             CutIntoRows(kSurfacePieceTexels);
             StartRowPass();
             pool.Run(int32_t(rows_.size()), [this](int32_t i) { TraceSurfaceRows(i); });
           });
-  RunPass("------------- Tracing indirect -------------\n", "Texels", clock, timings.indirect,
-          timings.indirectTraced, [&] {
+  RunPass("------------- Tracing indirect -------------\n", "Texels", clock, timings_.indirect,
+          timings_.indirectTraced, [&] {
             if (!keepResult) return CountIndirect();
             indirect.assign(size_t(atlas.pageCount) * size_t(pageWidth) * size_t(pageHeight) * 3,
                             0);
@@ -82,6 +111,21 @@ void LightmapBaker::Bake(const MapData& mapData, int32_t samples, int32_t pageSi
             pool.Run(int32_t(rows_.size()), [this](int32_t i) { TraceIndirectRows(i); });
             CombineIndirect(pool);
           });
+  HandOverResult();
+}
+
+// The grid, the cells and the pages move into the record; the scene stays,
+// for the tests and the benchmarks.
+void LightmapBaker::HandOverResult() {
+  result_ = BakedLightmap{};
+  result_.pageSize = pageWidth;
+  result_.gridOriginX = gridOriginX;
+  result_.gridOriginY = gridOriginY;
+  result_.gridWidth = gridWidth;
+  result_.gridHeight = gridHeight;
+  result_.cells = std::move(cells);
+  result_.pages = std::move(atlas.pages);
+  if (keepResult) result_.surfaces = PlacedSurfaces(scene->surfaces);
 }
 
 // A pass prints its heading, does its work, and reports its time and what
@@ -105,10 +149,11 @@ void LightmapBaker::SetUpGrid() {
   const CollisionMesh& mesh = *scene->collision;
   if (mesh.root < 0) return;
   const CollisionNode& box = mesh.nodes[mesh.root];
-  gridOriginX = int32_t(std::floor(box.min.x / 1024.0f));
-  gridOriginY = int32_t(std::floor(box.min.y / 1024.0f));
-  gridWidth = int32_t(std::ceil(box.max.x / 1024.0f)) - gridOriginX;
-  gridHeight = int32_t(std::ceil(box.max.y / 1024.0f)) - gridOriginY;
+  constexpr float kSide = float(kCellSize);
+  gridOriginX = int32_t(std::floor(box.min.x / kSide));
+  gridOriginY = int32_t(std::floor(box.min.y / kSide));
+  gridWidth = int32_t(std::ceil(box.max.x / kSide)) - gridOriginX;
+  gridHeight = int32_t(std::ceil(box.max.y / kSide)) - gridOriginY;
   cells.resize(size_t(gridWidth) * size_t(gridHeight));
 }
 

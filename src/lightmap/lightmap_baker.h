@@ -12,25 +12,17 @@
 #include "base/console.h"
 #include "base/stopwatch.h"
 #include "lightmap/atlas.h"
+#include "lightmap/bake_limits.h"
 #include "lightmap/light_model.h"
 #include "lightmap/scene_mesh.h"
 #include "lightmap/sun_candidates.h"
-#include "parallel/thread_budget.h"
-#include "parallel/worker_pool.h"
+#include "map/baked_lightmap.h"
 #include "map/map_data.h"
 #include "map/settings.h"
+#include "parallel/thread_budget.h"
+#include "parallel/worker_pool.h"
 
 namespace brennic {
-
-struct LightCell {
-  int32_t zStart = 0;      // lowest layer, in units of 64 map units
-  int32_t layerCount = 0;  // 0 for a cell with no sector
-  // The columns (iy * 16 + ix) that hold a probe, in order: a layer's middle
-  // lies between the floor and ceiling of the sector they lie in. Only
-  // theirs are stored; the others' probes are all black.
-  std::vector<uint8_t> columns;
-  std::vector<Vec3> samples;  // layer * columns.size() + k for columns[k]
-};
 
 // Wall-clock seconds of the bake's stages and what each pass traced, for
 // the benchmarks.
@@ -39,11 +31,26 @@ struct BakeTimings {
   int64_t cellsTraced = 0, texelsTraced = 0, indirectTraced = 0;
 };
 
+// The lump fields of surfaces placed on a page, in scene order: floors
+// list their corners in reverse, so both flat kinds come out in seg order;
+// walls go bottom start, top start, top end, bottom end.
+std::vector<BakedSurface> PlacedSurfaces(const std::vector<std::unique_ptr<Surface>>& surfaces);
+
 class LightmapBaker {
  public:
   // Needs the GL node set and PrepareLighting. The result depends only on
-  // the map and the options, never on the thread count.
-  void Bake(const MapData& map, int32_t sampleSize, int32_t pageSize, const Settings& settings);
+  // the map and the options, never on the thread count. With a `budget`,
+  // the passes run on the calling thread's share of it plus the threads it
+  // frees, instead of on the setting's thread count.
+  void Bake(const MapData& map, const Settings& settings, ThreadBudget* budget = nullptr);
+
+  // What the LIGHTMAP lump holds, once Bake has run.
+  const BakedLightmap& Result() const { return result_; }
+  const BakeTimings& Timings() const { return timings_; }
+  // The bake's own state, read by the tests and the benchmarks.
+  const SceneMesh& Scene() const { return *scene; }
+  const std::vector<SurfaceEmitter>& Emitters() const { return emitters; }
+  const std::vector<uint16_t>& Indirect() const { return indirect; }  // the bounce, page by page
 
   // Whether the result is kept for the LIGHTMAP lump; the driver clears it
   // for binary maps, which have no place for one. A dropped bake leaves only
@@ -55,6 +62,11 @@ class LightmapBaker {
   // at every point, as the bake did before it knew which of them may reach a
   // point; the result is the same.
   bool cullLights = true;
+
+ private:
+  // The size check reads the grid and the placed surfaces before tracing.
+  friend BakeSize MeasureBake(const LightmapBaker& baker);
+  friend void CheckBakeFits(const LightmapBaker& baker, uint64_t machineBytes);
 
   const MapData* map = nullptr;
   int32_t sampleSize = 0;
@@ -71,15 +83,13 @@ class LightmapBaker {
   int32_t progressCount = 0;
   int32_t multisample = 1;
   int32_t threadSetting = 0;
-  // When set, the passes run on the caller's thread's share of this budget
-  // plus the threads it frees, instead of on threadSetting threads.
   ThreadBudget* budget = nullptr;
   // Where the workers' progress lines go: the console of the thread that
   // called Bake.
   ConsoleBuffer* console = nullptr;
-  BakeTimings timings;
+  BakeTimings timings_;
+  BakedLightmap result_;
 
- private:
   // The opt-in bake of -H: its passes live in their own class.
   friend class HighQualityPasses;
   void BakeHighQuality(const Settings& settings);
@@ -107,6 +117,7 @@ class LightmapBaker {
   void CombineIndirect(const WorkerPool& pool);
   void CountIndirect();
   void ReportProgress(int32_t items, const char* what);
+  void HandOverResult();
   template <typename Work>
   void RunPass(const char* heading, const char* tracedWhat, Stopwatch& clock, double& seconds,
                int64_t& traced, Work work);

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "lightmap/vec3.h"
+#include "map/vec3.h"
 #include "map/map_data.h"
 
 namespace brennic {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "lightmap/collision_mesh.h"
-#include "lightmap/vec3.h"
+#include "map/vec3.h"
 
 namespace brennic {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lightmap/scene_mesh.h"
-#include "lightmap/vec3.h"
+#include "map/vec3.h"
 
 namespace brennic {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lightmap/vec3.h"
+#include "map/vec3.h"
 #include "map/map_data.h"
 
 namespace brennic {
@@ -49,6 +49,9 @@ struct Surface {
   bool isSky = false;
 
   Vec3 Normal() const { return {plane.a, plane.b, plane.c}; }
+  // The point texel coordinates (u, v) sample: one unit off the surface, on
+  // its lit side. Every pass adds in this order, so all agree to the bit.
+  Vec3 TexelPoint(float u, float v) const { return Normal() + worldOrigin + u * stepU + v * stepV; }
 };
 
 }  // namespace brennic

@@ -40,11 +40,10 @@ void NoPlace(Surface& s, int32_t index) {
 BBox SampleBox(const Surface& s, int32_t firstRow, int32_t rowCount) {
   const float top = std::max(0.0f, float(firstRow) - 0.5f);
   const float bottom = std::min(float(s.texelHeight), float(firstRow + rowCount - 1) + 0.5f);
-  const Vec3 base = s.Normal() + s.worldOrigin;
   BBox box;
   for (float u : {0.0f, float(s.texelWidth)}) {
     for (float v : {top, bottom}) {
-      const Vec3 p = base + u * s.stepU + v * s.stepV;
+      const Vec3 p = s.TexelPoint(u, v);
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
         // No bound: every sky triangle stays a candidate.
         box.min = box.max = {NAN, NAN, NAN};
@@ -113,7 +112,6 @@ void LightmapBaker::TraceSurfaceRows(int32_t piece) {
       2 * uint64_t(multisample - 1) * uint64_t(rows.firstRow) * uint64_t(s.texelWidth);
   TexelRandom random(TexelRandom::Advance(surfaceSeeds_[rows.surface], drawsBefore));
   uint16_t* page = keepResult ? atlas.pages[s.lightmapPage].data() : nullptr;
-  Vec3 normal = s.Normal();
   float width = float(s.texelWidth), height = float(s.texelHeight);
   for (int32_t i = rows.firstRow; i < rows.firstRow + rows.rowCount; ++i) {
     for (int32_t j = 0; j < s.texelWidth; ++j) {
@@ -125,14 +123,13 @@ void LightmapBaker::TraceSurfaceRows(int32_t piece) {
           u = std::min(width, std::max(0.0f, float(j) + r1 / 32767.0f - 0.5f));
           v = std::min(height, std::max(0.0f, float(i) + r2 / 32767.0f - 0.5f));
         }
-        Vec3 p = normal + s.worldOrigin + u * s.stepU + v * s.stepV;
-        sum += LightAt(context, p, &s);
+        sum += LightAt(context, s.TexelPoint(u, v), &s);
       }
       // The surface already has its place, so the texel goes straight to
       // its page.
       if (!page) continue;
       Vec3 texel = sum / float(multisample);
-      size_t at = (size_t(s.atlasY + i) * size_t(pageWidth) + size_t(s.atlasX + j)) * 3;
+      size_t at = TexelIndex(pageWidth, s.atlasX + j, s.atlasY + i);
       page[at] = FloatToHalf(texel.x);
       page[at + 1] = FloatToHalf(texel.y);
       page[at + 2] = FloatToHalf(texel.z);

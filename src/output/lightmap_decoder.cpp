@@ -35,10 +35,11 @@ void ReadCells(DecoderInput& in, DecodedLightmap& lump) {
     cell.layerCount = in.U16();
     layers += cell.layerCount;
   }
-  if (layers * 256 != lump.sampleCount) in.Fail("sample count differs from the cells' layers");
+  if (layers * kCellLayerSamples != lump.sampleCount)
+    in.Fail("sample count differs from the cells' layers");
   in.NeedEntries(lump.sampleCount, 12);
   for (DecodedLightCell& cell : lump.cells) {
-    cell.samples.resize(size_t(cell.layerCount) * 256);
+    cell.samples.resize(size_t(cell.layerCount) * kCellLayerSamples);
     for (Vec3& c : cell.samples) {
       c.x = ReadFloat(in);
       c.y = ReadFloat(in);

@@ -8,14 +8,15 @@
 #include <span>
 #include <vector>
 
-#include "lightmap/vec3.h"
+#include "map/baked_lightmap.h"
+#include "map/vec3.h"
 
 namespace brennic {
 
 struct DecodedLightCell {
   int16_t zStart = 0;
   uint16_t layerCount = 0;
-  std::vector<Vec3> samples;  // layer * 256 + iy * 16 + ix
+  std::vector<Vec3> samples;  // layer * kCellLayerSamples + iy * kCellColumns + ix
 };
 
 struct DecodedLightmapSurface {

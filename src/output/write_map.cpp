@@ -136,7 +136,7 @@ void WriteUdmfMap(const MapWriteContext& c) {
       if (LumpNamesEqual(name, rebuilt)) return;
     c.writer.CopyEntry(c.reader, i);
   });
-  if (c.baker) WriteLightmapLump(*c.baker, c.writer);
+  if (c.lightmap) WriteLightmapLump(*c.lightmap, c.writer);
   c.writer.StartLump("ENDMAP");
 }
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lightmap/lightmap_baker.h"
+#include "map/baked_lightmap.h"
 #include "map/map_data.h"
 #include "map/settings.h"
 #include "wad/wad_reader.h"
@@ -17,7 +17,7 @@ struct MapWriteContext {
   int markerIndex;
   WadWriter& writer;
   const Settings& settings;
-  const LightmapBaker* baker;  // null when the map was not baked
+  const BakedLightmap* lightmap;  // null when the map carries none
 };
 
 // Complete maps are rebuilt; incomplete ones are copied through with empty

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "lightmap/vec3.h"
+#include "map/vec3.h"
 #include "view/image.h"
 #include "view/view_scene.h"
 

@@ -35,7 +35,7 @@ LitMap ExampleMap(const TempDir& dir) {
 
 void Bake(LightmapBaker& baker, const MapData& map, Settings settings = {}) {
   StdoutCapture quiet;
-  baker.Bake(map, settings.lightmapSampleSize, settings.lightmapSize, settings);
+  baker.Bake(map, settings);
 }
 
 void ExpectFiniteAndNotNegative(const std::vector<uint16_t>& page, const std::string& what) {
@@ -113,12 +113,12 @@ TEST(LightmapBake, CoordinatesFallInsideEachSurfacesRectangle) {
   LitMap lit = ExampleMap(dir);
   LightmapBaker baker;
   Bake(baker, lit.map);
-  ASSERT_FALSE(baker.scene->surfaces.empty());
-  const float w = float(baker.pageWidth), h = float(baker.pageHeight);
-  for (const auto& owned : baker.scene->surfaces) {
+  ASSERT_FALSE(baker.Scene().surfaces.empty());
+  const float w = float(baker.Result().pageSize), h = float(baker.Result().pageSize);
+  for (const auto& owned : baker.Scene().surfaces) {
     const Surface& s = *owned;
     ASSERT_GE(s.lightmapPage, 0);
-    ASSERT_LT(s.lightmapPage, baker.atlas.pageCount);
+    ASSERT_LT(s.lightmapPage, int32_t(baker.Result().pages.size()));
     ASSERT_GE(s.texelWidth, 1);
     ASSERT_GE(s.texelHeight, 1);
     for (int v = 0; v < s.vertexCount; ++v) {
@@ -129,7 +129,7 @@ TEST(LightmapBake, CoordinatesFallInsideEachSurfacesRectangle) {
       EXPECT_LE(y, float(s.atlasY + s.texelHeight));
     }
   }
-  for (const LightmapPage& page : baker.atlas.pages) ExpectFiniteAndNotNegative(page, "page");
+  for (const LightmapPage& page : baker.Result().pages) ExpectFiniteAndNotNegative(page, "page");
 }
 
 // A room lit only by a light thing standing on its floor (no height key).
@@ -154,16 +154,16 @@ TEST(LightmapBake, LightStandingOnTheFloorNeverDarkensIt) {
   LightmapBaker without, with;
   Bake(without, dark.map);
   Bake(with, bright.map);
-  ASSERT_EQ(with.scene->surfaces.size(), without.scene->surfaces.size());
+  ASSERT_EQ(with.Scene().surfaces.size(), without.Scene().surfaces.size());
   float wallGain = 0;
-  for (size_t i = 0; i < with.scene->surfaces.size(); ++i) {
-    const Surface& s = *with.scene->surfaces[i];
-    const LightmapPage& a = with.atlas.pages[s.lightmapPage];
-    const LightmapPage& b = without.atlas.pages[s.lightmapPage];
+  for (size_t i = 0; i < with.Scene().surfaces.size(); ++i) {
+    const Surface& s = *with.Scene().surfaces[i];
+    const LightmapPage& a = with.Result().pages[s.lightmapPage];
+    const LightmapPage& b = without.Result().pages[s.lightmapPage];
     for (int y = 0; y < s.texelHeight; ++y)
       for (int x = 0; x < s.texelWidth; ++x)
         for (int c = 0; c < 3; ++c) {
-          size_t at = (size_t(s.atlasY + y) * with.pageWidth + size_t(s.atlasX + x)) * 3 + c;
+          size_t at = TexelIndex(with.Result().pageSize, s.atlasX + x, s.atlasY + y) + c;
           if (s.kind == SurfaceKind::Floor)
             ASSERT_GE(HalfToFloat(a[at]), HalfToFloat(b[at])) << "surface " << i;
           else if (IsWall(s.kind))
@@ -171,7 +171,7 @@ TEST(LightmapBake, LightStandingOnTheFloorNeverDarkensIt) {
         }
   }
   EXPECT_GT(wallGain, 0.1f);
-  for (const LightmapPage& page : with.atlas.pages) ExpectFiniteAndNotNegative(page, "page");
+  for (const LightmapPage& page : with.Result().pages) ExpectFiniteAndNotNegative(page, "page");
 }
 
 }  // namespace
@@ -213,10 +213,10 @@ TEST(LightmapBake, MultisampledTexelsFollowOneGeneratorInSurfaceOrder) {
   // The pages hold direct plus indirect light; the indirect part is kept
   // apart in the baker, so each texel can be rebuilt exactly.
   std::atomic<int64_t> counter{0};
-  LightContext context{lit.map, *baker.scene, baker.emitters, counter};
+  LightContext context{lit.map, baker.Scene(), baker.Emitters(), counter};
   TexelRandom random(1);
   int checked = 0;
-  for (const auto& owned : baker.scene->surfaces) {
+  for (const auto& owned : baker.Scene().surfaces) {
     const Surface& s = *owned;
     for (int i = 0; i < s.texelHeight; ++i) {
       for (int j = 0; j < s.texelWidth; ++j) {
@@ -231,12 +231,14 @@ TEST(LightmapBake, MultisampledTexelsFollowOneGeneratorInSurfaceOrder) {
           sum += LightAt(context, s.Normal() + s.worldOrigin + u * s.stepU + v * s.stepV, &s);
         }
         Vec3 direct = sum / float(settings.multisample);
-        size_t at = (size_t(s.atlasY + i) * baker.pageWidth + size_t(s.atlasX + j)) * 3;
-        const LightmapPage& page = baker.atlas.pages[s.lightmapPage];
-        size_t bounce = size_t(s.lightmapPage) * baker.pageWidth * baker.pageHeight * 3 + at;
+        size_t at = TexelIndex(baker.Result().pageSize, s.atlasX + j, s.atlasY + i);
+        const LightmapPage& page = baker.Result().pages[s.lightmapPage];
+        const size_t side = size_t(baker.Result().pageSize);
+        size_t bounce = size_t(s.lightmapPage) * side * side * 3 + at;
         for (int c = 0; c < 3; ++c) {
           uint16_t expected =
-              FloatToHalf(HalfToFloat(FloatToHalf(direct[c])) + HalfToFloat(baker.indirect[bounce + c]));
+              FloatToHalf(HalfToFloat(FloatToHalf(direct[c])) +
+                          HalfToFloat(baker.Indirect()[bounce + c]));
           ASSERT_EQ(page[at + c], expected) << "texel " << j << "," << i << " channel " << c;
         }
         ++checked;

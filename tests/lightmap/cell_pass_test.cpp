@@ -37,8 +37,8 @@ TEST(CellPass, UprightPlaneKeepsTheLayersWithinTheMapHeights) {
     LitMap lit = LightLumps(udmf.Lumps());
     LightmapBaker baker;
     BakeQuietly(baker, lit.map, 128, 16);
-    ASSERT_EQ(baker.cells.size(), 1u);
-    const LightCell& cell = baker.cells[0];
+    ASSERT_EQ(baker.Result().cells.size(), 1u);
+    const LightCell& cell = baker.Result().cells[0];
     EXPECT_EQ(cell.zStart, 0);
     EXPECT_EQ(cell.layerCount, c.layers);
     EXPECT_EQ(cell.columns.size(), 256u) << "every column lies in the room";

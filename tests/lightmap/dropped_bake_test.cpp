@@ -59,7 +59,7 @@ BakeRun ReferenceBake(const std::string& wad, int marker, Settings settings) {
     processor.LoadMap(settings);
     processor.RunNodeStep(settings);
     PrepareLighting(processor.Map);
-    baker->Bake(processor.Map, settings.lightmapSampleSize, settings.lightmapSize, settings);
+    baker->Bake(processor.Map, settings);
   }
   testing::internal::GetCapturedStderr();
   return {buffer.text, std::move(baker)};
@@ -188,13 +188,13 @@ TEST(DroppedBake, PrintsTheLinesOfTheFullBake) {
     EXPECT_EQ(Count(dropped.console, "Texels traced: "), 2);
     EXPECT_TRUE(dropped.console == full.console)
         << "dropped against full: " << FirstDifference(dropped.console, full.console);
-    sunlit += full.baker->timings.texelsTraced > 0;
+    sunlit += full.baker->Timings().texelsTraced > 0;
 
     const LightmapBaker& kept = *dropped.baker;
-    EXPECT_TRUE(kept.atlas.pages.empty());
-    EXPECT_TRUE(kept.indirect.empty());
-    for (const LightCell& cell : kept.cells) ASSERT_TRUE(cell.samples.empty());
-    EXPECT_FALSE(full.baker->atlas.pages.empty());
+    EXPECT_TRUE(kept.Result().pages.empty());
+    EXPECT_TRUE(kept.Indirect().empty());
+    for (const LightCell& cell : kept.Result().cells) ASSERT_TRUE(cell.samples.empty());
+    EXPECT_FALSE(full.baker->Result().pages.empty());
   }
   EXPECT_GT(sunlit, 0) << "some map is lit by the sun, so the counts are not all 0";
 }
@@ -223,18 +223,18 @@ TEST(CulledLights, BakeLikeTheBakeThatTriesEveryLight) {
     ConsoleBuffer buffer;
     {
       ConsoleCapture route(&buffer);
-      baker->Bake(map, settings.lightmapSampleSize, settings.lightmapSize, settings);
+      baker->Bake(map, settings);
     }
     *out = buffer.text;
   }
-  EXPECT_GT(culled.emitters.size(), 100u);
+  EXPECT_GT(culled.Emitters().size(), 100u);
   EXPECT_TRUE(culledOut == everyOut) << FirstDifference(culledOut, everyOut);
-  ASSERT_EQ(culled.atlas.pages.size(), every.atlas.pages.size());
-  for (size_t p = 0; p < culled.atlas.pages.size(); ++p)
-    EXPECT_TRUE(culled.atlas.pages[p] == every.atlas.pages[p]) << "page " << p;
-  ASSERT_EQ(culled.cells.size(), every.cells.size());
-  for (size_t c = 0; c < culled.cells.size(); ++c)
-    ASSERT_TRUE(culled.cells[c].samples == every.cells[c].samples) << "cell " << c;
+  ASSERT_EQ(culled.Result().pages.size(), every.Result().pages.size());
+  for (size_t p = 0; p < culled.Result().pages.size(); ++p)
+    EXPECT_TRUE(culled.Result().pages[p] == every.Result().pages[p]) << "page " << p;
+  ASSERT_EQ(culled.Result().cells.size(), every.Result().cells.size());
+  for (size_t c = 0; c < culled.Result().cells.size(); ++c)
+    ASSERT_TRUE(culled.Result().cells[c].samples == every.Result().cells[c].samples) << "cell " << c;
 }
 
 }  // namespace

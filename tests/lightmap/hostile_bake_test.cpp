@@ -79,19 +79,19 @@ float ExpectFiniteLump(const DecodedLightmap& d) {
 // lies on its page.
 void ExpectNoOverlap(const LightmapBaker& baker) {
   std::vector<std::vector<int32_t>> owner(
-      size_t(baker.atlas.pageCount),
-      std::vector<int32_t>(size_t(baker.pageWidth) * size_t(baker.pageHeight), -1));
-  for (size_t n = 0; n < baker.scene->surfaces.size(); ++n) {
-    const Surface& s = *baker.scene->surfaces[n];
+      size_t(int32_t(baker.Result().pages.size())),
+      std::vector<int32_t>(size_t(baker.Result().pageSize) * size_t(baker.Result().pageSize), -1));
+  for (size_t n = 0; n < baker.Scene().surfaces.size(); ++n) {
+    const Surface& s = *baker.Scene().surfaces[n];
     if (s.lightmapPage == -1) continue;
-    ASSERT_TRUE(s.lightmapPage >= 0 && s.lightmapPage < baker.atlas.pageCount);
+    ASSERT_TRUE(s.lightmapPage >= 0 && s.lightmapPage < int32_t(baker.Result().pages.size()));
     ASSERT_TRUE(s.atlasX >= 0 && s.atlasY >= 0 && s.texelWidth >= 1 && s.texelHeight >= 1 &&
-                s.atlasX + s.texelWidth <= baker.pageWidth &&
-                s.atlasY + s.texelHeight <= baker.pageHeight)
+                s.atlasX + s.texelWidth <= baker.Result().pageSize &&
+                s.atlasY + s.texelHeight <= baker.Result().pageSize)
         << "surface " << n;
     for (int32_t y = s.atlasY; y < s.atlasY + s.texelHeight; ++y)
       for (int32_t x = s.atlasX; x < s.atlasX + s.texelWidth; ++x) {
-        int32_t& at = owner[size_t(s.lightmapPage)][size_t(y) * size_t(baker.pageWidth) + x];
+        int32_t& at = owner[size_t(s.lightmapPage)][size_t(y) * size_t(baker.Result().pageSize) + x];
         ASSERT_EQ(at, -1) << "surfaces " << at << " and " << n << " share a texel";
         at = int32_t(n);
       }
@@ -270,7 +270,7 @@ TEST(HostileBake, SurfaceTooLargeToLayOutGetsNoTexels) {
     EXPECT_NE(out.find("is too large to lay out; it gets no texels\n"), std::string::npos);
     ExpectNoOverlap(baker);
     int placed = 0;
-    for (const auto& s : baker.scene->surfaces) placed += s->lightmapPage != -1;
+    for (const auto& s : baker.Scene().surfaces) placed += s->lightmapPage != -1;
     EXPECT_GT(placed, 12 * 6);
   }
 }
@@ -360,8 +360,8 @@ TEST(HostileBake, ProbesAreStoredOnlyForColumnsThatHoldThem) {
   LitMap lit = LightLumps(udmf.Lumps());
   LightmapBaker baker;
   BakeQuietly(baker, lit.map, 128, 16);
-  ASSERT_EQ(baker.cells.size(), 1u);
-  const LightCell& cell = baker.cells[0];
+  ASSERT_EQ(baker.Result().cells.size(), 1u);
+  const LightCell& cell = baker.Result().cells[0];
   ASSERT_EQ(cell.layerCount, 2);
   std::vector<uint8_t> open;
   for (int column = 0; column < 256; ++column) {
@@ -400,7 +400,7 @@ TEST(HostileBake, BakeThatNeedsMoreMemoryThanTheMachineFailsEarly) {
   LightmapBaker baker;
   BakeQuietly(baker, lit.map, 16, 64);
   const BakeSize size = MeasureBake(baker);
-  EXPECT_EQ(size.contentBytes, LightmapContentSize(baker.cells.size(), 256 * 2, size.surfaces,
+  EXPECT_EQ(size.contentBytes, LightmapContentSize(baker.Result().cells.size(), 256 * 2, size.surfaces,
                                                    size.coordinates, 64, size.pages));
   EXPECT_NO_THROW(CheckBakeFits(baker, size.memoryBytes));
   try {
@@ -437,10 +437,10 @@ TEST(HostileBake, CountersPrintTheirTrueValuePast2To31) {
   baker.keepResult = false;
   const std::string out = BakeQuietly(baker, lit.map, 1, 1024);
   int64_t texels = 0;
-  for (const auto& s : baker.scene->surfaces) texels += int64_t(s->texelWidth) * s->texelHeight;
-  EXPECT_GT(baker.timings.indirectTraced, int64_t(1) << 31);
-  EXPECT_EQ(baker.timings.indirectTraced % texels, 0) << "every texel counts its rays";
-  EXPECT_NE(out.find("Texels traced: " + std::to_string(baker.timings.indirectTraced) + " \n"),
+  for (const auto& s : baker.Scene().surfaces) texels += int64_t(s->texelWidth) * s->texelHeight;
+  EXPECT_GT(baker.Timings().indirectTraced, int64_t(1) << 31);
+  EXPECT_EQ(baker.Timings().indirectTraced % texels, 0) << "every texel counts its rays";
+  EXPECT_NE(out.find("Texels traced: " + std::to_string(baker.Timings().indirectTraced) + " \n"),
             std::string::npos)
       << out.substr(out.size() > 300 ? out.size() - 300 : 0);
 }

@@ -42,7 +42,7 @@ struct Baked {
 
 void Bake(Baked& baked, Settings settings) {
   StdoutCapture quiet;
-  baked.baker.Bake(baked.lit.map, settings.lightmapSampleSize, settings.lightmapSize, settings);
+  baked.baker.Bake(baked.lit.map, settings);
 }
 
 Settings Options(bool high, int sampleSize = 8, int bounces = 1) {
@@ -56,8 +56,8 @@ Settings Options(bool high, int sampleSize = 8, int bounces = 1) {
 }
 
 float Texel(const LightmapBaker& b, const Surface& s, int i, int j) {
-  const LightmapPage& page = b.atlas.pages[size_t(s.lightmapPage)];
-  size_t at = (size_t(s.atlasY + i) * size_t(b.pageWidth) + size_t(s.atlasX + j)) * 3;
+  const LightmapPage& page = b.Result().pages[size_t(s.lightmapPage)];
+  size_t at = TexelIndex(b.Result().pageSize, s.atlasX + j, s.atlasY + i);
   return (HalfToFloat(page[at]) + HalfToFloat(page[at + 1]) + HalfToFloat(page[at + 2])) / 3.0f;
 }
 
@@ -68,7 +68,7 @@ int SectorOf(const MapData& map, const Surface& s) {
 // The brightest texel of the surfaces of `sector`, or of every other sector.
 float Brightest(const Baked& baked, int sector, bool others = false) {
   float brightest = 0;
-  for (const auto& owned : baked.baker.scene->surfaces) {
+  for (const auto& owned : baked.baker.Scene().surfaces) {
     const Surface& s = *owned;
     if (s.lightmapPage < 0 || (SectorOf(baked.lit.map, s) == sector) == others) continue;
     for (int i = 0; i < s.texelHeight; ++i)
@@ -80,7 +80,7 @@ float Brightest(const Baked& baked, int sector, bool others = false) {
 // Where the lightmap shows world point p on a flat of `kind`: the texel of
 // the flat whose polygon holds p, by the flat's own projection.
 float FlatTexelAt(const Baked& baked, SurfaceKind kind, float x, float y) {
-  for (const auto& owned : baked.baker.scene->surfaces) {
+  for (const auto& owned : baked.baker.Scene().surfaces) {
     const Surface& s = *owned;
     if (s.kind != kind || s.lightmapPage < 0) continue;
     bool inside = true, anySign = false, positive = false;
@@ -169,13 +169,13 @@ struct BounceFigures {
 BounceFigures BounceSmoothness(const Baked& baked) {
   BounceFigures f;
   const Vec3 court{448, 256, 8};
-  for (const auto& owned : baked.baker.scene->surfaces) {
+  for (const auto& owned : baked.baker.Scene().surfaces) {
     const Surface& s = *owned;
     if (s.kind != SurfaceKind::Floor || SectorOf(baked.lit.map, s) != 2) continue;
     auto sees = [&](int i, int j) {
       Vec3 c = s.worldOrigin + float(j) * s.stepU + float(i) * s.stepV;
       if (c.x < 536 || c.x > 776 || c.y < 8 || c.y > 504) return false;
-      return !baked.baker.scene->AnyHit(c + Vec3{0, 0, 1}, court);
+      return !baked.baker.Scene().AnyHit(c + Vec3{0, 0, 1}, court);
     };
     for (int i = 0; i < s.texelHeight; ++i)
       for (int j = 0; j < s.texelWidth; ++j) {
@@ -212,7 +212,7 @@ TEST(HighQualityBake, EveryProbeOfAnIndirectlyLitRoomSeesLight) {
   for (bool high : {false, true}) {
     Baked baked;
     CourtAndRoom(baked, high, Options(false));
-    const LightmapBaker& b = baked.baker;
+    const BakedLightmap& b = baked.baker.Result();
     int probes = 0, black = 0;
     for (int index = 0; index < b.gridWidth * b.gridHeight; ++index) {
       const LightCell& cell = b.cells[size_t(index)];
@@ -260,7 +260,7 @@ TEST(HighQualityBake, WallBasesMatchTheRowAbove) {
       baked.lit = LightLumps(b.Lumps());
       Bake(baked, Options(high));
       float worst = 1;
-      for (const auto& owned : baked.baker.scene->surfaces) {
+      for (const auto& owned : baked.baker.Scene().surfaces) {
         const Surface& s = *owned;
         if (!IsWall(s.kind)) continue;
         ASSERT_GE(s.texelHeight, 3);
@@ -292,7 +292,7 @@ TEST(HighQualityBake, TexelsInASharpCornerKeepTheirNeighboursLight) {
   baked.lit = LightLumps(b.Lumps());
   Bake(baked, Options(true));
   int rows = 0;
-  for (const auto& owned : baked.baker.scene->surfaces) {
+  for (const auto& owned : baked.baker.Scene().surfaces) {
     const Surface& s = *owned;
     if (!IsWall(s.kind) || s.Normal().y < 0.99f) continue;  // the south wall
     const int last = s.texelWidth - 1;
@@ -366,7 +366,7 @@ TEST(HighQualityBake, AnUpperWallBetweenSkiesCastsNoShadowAndSkyHasNoTexels) {
         darkest = std::min(darkest, FlatTexelAt(baked, SurfaceKind::Floor, x, y));
     if (high) {
       EXPECT_GT(darkest, 0.85f) << "a shadow band under the upper wall";
-      for (const auto& owned : baked.baker.scene->surfaces)
+      for (const auto& owned : baked.baker.Scene().surfaces)
         EXPECT_EQ(owned->lightmapPage == -1, owned->isSky) << int(owned->kind);
     } else {
       EXPECT_LT(darkest, 0.85f);
@@ -378,7 +378,7 @@ TEST(HighQualityBake, AnUpperWallBetweenSkiesCastsNoShadowAndSkyHasNoTexels) {
 // the last lit and the first shaded texel along a row or a column of the
 // court's floor.
 float ShadowEdge(const Baked& baked, bool alongX, float across) {
-  for (const auto& owned : baked.baker.scene->surfaces) {
+  for (const auto& owned : baked.baker.Scene().surfaces) {
     const Surface& s = *owned;
     if (s.kind != SurfaceKind::Floor) continue;
     int fixed = int(std::lround((across - (alongX ? s.bounds.min.y : s.bounds.min.x)) / 16.0f));
@@ -434,7 +434,7 @@ TEST(HighQualityBake, SpotsShineWhereTheThingFaces) {
     ASSERT_EQ(baked.lit.map.ThingLights.size(), 1u);
     Bake(baked, Options(true, 16, 0));
     float faced = 0, side = 0;
-    for (const auto& owned : baked.baker.scene->surfaces) {
+    for (const auto& owned : baked.baker.Scene().surfaces) {
       const Surface& s = *owned;
       if (!IsWall(s.kind)) continue;
       float brightest = 0;

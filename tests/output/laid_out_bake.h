@@ -36,11 +36,8 @@ inline float PlaneZ(const Plane& p, float x, float y) { return (p.d - p.a * x - 
 
 class LaidOutBake {
  public:
-  LaidOutBake(int32_t sampleSize, int32_t pageSize) : sampleSize_(sampleSize) {
-    baker.sampleSize = sampleSize;
-    baker.pageWidth = baker.pageHeight = pageSize;
-    baker.atlas.pageWidth = baker.atlas.pageHeight = pageSize;
-    baker.scene = std::make_unique<SceneMesh>();
+  LaidOutBake(int32_t sampleSize, int32_t pageSize) : sampleSize_(sampleSize), pageSize_(pageSize) {
+    atlas_.pageWidth = atlas_.pageHeight = pageSize;
   }
 
   // A floor takes its subsector's seg starts in reverse seg order, a
@@ -77,12 +74,11 @@ class LaidOutBake {
   }
 
   void FillTexels(const std::function<Vec3(size_t page, int x, int y)>& colour) {
-    for (size_t p = 0; p < baker.atlas.pages.size(); ++p) {
-      for (int y = 0; y < baker.pageHeight; ++y) {
-        for (int x = 0; x < baker.pageWidth; ++x) {
+    for (size_t p = 0; p < atlas_.pages.size(); ++p) {
+      for (int y = 0; y < pageSize_; ++y) {
+        for (int x = 0; x < pageSize_; ++x) {
           Vec3 c = colour(p, x, y);
-          size_t at = (size_t(y) * size_t(baker.pageWidth) + size_t(x)) * 3;
-          uint16_t* texel = &baker.atlas.pages[p][at];
+          uint16_t* texel = &atlas_.pages[p][TexelIndex(pageSize_, x, y)];
           texel[0] = FloatToHalf(c.x);
           texel[1] = FloatToHalf(c.y);
           texel[2] = FloatToHalf(c.z);
@@ -91,30 +87,40 @@ class LaidOutBake {
     }
   }
 
+  // What the bake would hand over: the pages and the placed surfaces, no cells.
+  BakedLightmap Record() const {
+    BakedLightmap lightmap;
+    lightmap.pageSize = pageSize_;
+    lightmap.pages = atlas_.pages;
+    lightmap.surfaces = PlacedSurfaces(surfaces_);
+    return lightmap;
+  }
+
   DecodedLightmap Decode() const {
-    ReadWad wad = WriteAndRead([&](WadWriter& writer) { WriteLightmapLump(baker, writer); });
+    const BakedLightmap lightmap = Record();
+    ReadWad wad = WriteAndRead([&](WadWriter& writer) { WriteLightmapLump(lightmap, writer); });
     return DecodeLightmap(wad.Data("LIGHTMAP"));
   }
 
-  const Surface& surface(size_t i) const { return *baker.scene->surfaces[i]; }
-
-  LightmapBaker baker;
+  const Surface& surface(size_t i) const { return *surfaces_[i]; }
 
  private:
   Surface& Place(std::unique_ptr<Surface> s) {
-    LayoutSurface(*s, sampleSize_, baker.pageWidth, baker.pageHeight);
-    if (!baker.atlas.AllocateRect(s->texelWidth, s->texelHeight, s->atlasX, s->atlasY,
-                                  s->lightmapPage)) {
-      baker.atlas.AddPage();
-      EXPECT_TRUE(baker.atlas.AllocateRect(s->texelWidth, s->texelHeight, s->atlasX, s->atlasY,
-                                           s->lightmapPage));
+    LayoutSurface(*s, sampleSize_, pageSize_, pageSize_);
+    if (!atlas_.AllocateRect(s->texelWidth, s->texelHeight, s->atlasX, s->atlasY,
+                             s->lightmapPage)) {
+      atlas_.AddPage();
+      EXPECT_TRUE(atlas_.AllocateRect(s->texelWidth, s->texelHeight, s->atlasX, s->atlasY,
+                                      s->lightmapPage));
     }
-    ComputeLightmapCoords(*s, baker.pageWidth, baker.pageHeight);
-    baker.scene->surfaces.push_back(std::move(s));
-    return *baker.scene->surfaces.back();
+    ComputeLightmapCoords(*s, pageSize_, pageSize_);
+    surfaces_.push_back(std::move(s));
+    return *surfaces_.back();
   }
 
-  int32_t sampleSize_;
+  int32_t sampleSize_, pageSize_;
+  LightmapAtlas atlas_;
+  std::vector<std::unique_ptr<Surface>> surfaces_;
 };
 
 // The tree of a MapData as the decoders hand it back.
@@ -131,14 +137,14 @@ inline DecodedGLTree TreeOf(const MapData& map) {
 // A UDMF map of the split square (the TEXTMAP of a 128-unit room, the
 // square's tree in ZNODES) with the bake's LIGHTMAP, as brennic writes one,
 // under the marker `name`. `lightmap` replaces the lump's data when given.
-inline std::vector<Lump> LitSquareLumps(const LightmapBaker& baker,
+inline std::vector<Lump> LitSquareLumps(const BakedLightmap& baked,
                                         const std::string& name = "MAP01",
                                         const Bytes* lightmap = nullptr) {
   MapBuilder room;
   room.Room(0, 0, 128, 128);
   ReadWad nodes = WriteAndRead([&](WadWriter& writer) {
     WriteCompressedGLStream(SplitSquareMap(), writer, "ZNODES", Settings{});
-    WriteLightmapLump(baker, writer);
+    WriteLightmapLump(baked, writer);
   });
   std::vector<Lump> lumps = UdmfFromMap(room).Lumps(name);
   lumps.insert(lumps.end() - 1, {"ZNODES", nodes.Data("ZNODES")});

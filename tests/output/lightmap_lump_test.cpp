@@ -1,4 +1,4 @@
-// The LIGHTMAP lump: a hand-filled bake written and decoded field by field,
+// The LIGHTMAP lump: a hand-filled record written and decoded field by field,
 // its exact size, the limits that stop a lump the format cannot hold, and
 // the decoder's refusal of truncated or inconsistent content.
 #include "output/lightmap_lump.h"
@@ -25,40 +25,35 @@ Vec3 SampleColour(size_t cell, size_t i) {
 float CoordU(int32_t surface, int32_t vertex) { return float(surface) + float(vertex) / 16; }
 float CoordV(int32_t surface, int32_t vertex) { return CoordU(surface, vertex) + 0.5f; }
 
-void AddSurface(SceneMesh& scene, SurfaceKind kind, int32_t source, int32_t control, int32_t page,
-                int32_t vertices) {
-  auto s = std::make_unique<Surface>();
-  s->kind = kind;
-  s->sourceIndex = source;
-  s->controlSector = control;
-  s->lightmapPage = page;
-  s->vertexCount = vertices;
-  s->vertices.resize(size_t(vertices));
-  int32_t number = int32_t(scene.surfaces.size());
-  for (int32_t k = 0; k < vertices; ++k) {
-    s->lightmapCoords.push_back(CoordU(number, k));
-    s->lightmapCoords.push_back(CoordV(number, k));
-  }
-  scene.surfaces.push_back(std::move(s));
+void AddSurface(BakedLightmap& lightmap, int32_t kind, int32_t source, int32_t control,
+                int32_t page, int32_t vertices) {
+  BakedSurface& s = lightmap.surfaces.emplace_back();
+  s.kind = kind;
+  s.sourceIndex = source;
+  s.controlSector = control;
+  s.page = page;
+  const int32_t number = int32_t(lightmap.surfaces.size()) - 1;
+  for (int32_t k = 0; k < vertices; ++k)
+    s.coordinates.insert(s.coordinates.end(), {CoordU(number, k), CoordV(number, k)});
 }
 
-void SetPages(LightmapBaker& baker, int32_t side, int32_t pages) {
-  baker.pageWidth = baker.pageHeight = side;
-  baker.atlas.pageWidth = baker.atlas.pageHeight = side;
-  for (int32_t p = 0; p < pages; ++p) baker.atlas.AddPage();
+void SetPages(BakedLightmap& lightmap, int32_t side, int32_t pages) {
+  lightmap.pageSize = side;
+  lightmap.pages.assign(size_t(pages), LightmapPage(size_t(side) * size_t(side) * 3, 0));
 }
 
 // Two 4 x 4 pages, a 3 x 1 grid at (-3, 2) with cells of 1, 0 and 2 layers,
-// and four surfaces of which the second was never placed.
-void FillSmallBake(LightmapBaker& baker) {
-  SetPages(baker, 4, 2);
+// and three placed surfaces (a floor, a wall, a 3D floor's ceiling).
+BakedLightmap SmallBake() {
+  BakedLightmap lightmap;
+  SetPages(lightmap, 4, 2);
   for (size_t p = 0; p < 2; ++p)
-    for (size_t k = 0; k < baker.atlas.pages[p].size(); ++k)
-      baker.atlas.pages[p][k] = uint16_t(0x3C00 + p * 100 + k);
-  baker.gridOriginX = -3;
-  baker.gridOriginY = 2;
-  baker.gridWidth = 3;
-  baker.gridHeight = 1;
+    for (size_t k = 0; k < lightmap.pages[p].size(); ++k)
+      lightmap.pages[p][k] = uint16_t(0x3C00 + p * 100 + k);
+  lightmap.gridOriginX = -3;
+  lightmap.gridOriginY = 2;
+  lightmap.gridWidth = 3;
+  lightmap.gridHeight = 1;
   const int32_t zStarts[3] = {-2, 0, 5}, layers[3] = {1, 0, 2};
   for (size_t c = 0; c < 3; ++c) {
     LightCell cell;
@@ -66,18 +61,17 @@ void FillSmallBake(LightmapBaker& baker) {
     cell.layerCount = layers[c];
     for (int column = 0; column < 256; ++column) cell.columns.push_back(uint8_t(column));
     for (size_t i = 0; i < size_t(layers[c]) * 256; ++i) cell.samples.push_back(SampleColour(c, i));
-    baker.cells.push_back(std::move(cell));
+    lightmap.cells.push_back(std::move(cell));
   }
-  baker.scene = std::make_unique<SceneMesh>();
-  AddSurface(*baker.scene, SurfaceKind::Floor, 11, -1, 1, 3);
-  AddSurface(*baker.scene, SurfaceKind::Ceiling, 12, -1, -1, 4);
-  AddSurface(*baker.scene, SurfaceKind::MiddleWall, 5, -1, 0, 4);
-  AddSurface(*baker.scene, SurfaceKind::Ceiling, 40, 7, 0, 5);
+  AddSurface(lightmap, 5, 11, -1, 1, 3);
+  AddSurface(lightmap, 1, 5, -1, 0, 4);
+  AddSurface(lightmap, 4, 40, 7, 0, 5);
+  return lightmap;
 }
 
 // The lump's data, checking that it is the only lump written.
-Bytes WriteLump(const LightmapBaker& baker) {
-  ReadWad wad = WriteAndRead([&](WadWriter& writer) { WriteLightmapLump(baker, writer); });
+Bytes WriteLump(const BakedLightmap& lightmap) {
+  ReadWad wad = WriteAndRead([&](WadWriter& writer) { WriteLightmapLump(lightmap, writer); });
   EXPECT_EQ(wad.lumps.size(), 1u);
   if (wad.lumps.empty()) return {};
   EXPECT_EQ(wad.lumps[0].name, "LIGHTMAP");
@@ -88,16 +82,11 @@ constexpr uint64_t kSmallContentSize =
     28 + 4 * 3 + 12 * (1 + 0 + 2) * 256 + 20 * 3 + 8 * (3 + 4 + 5) + 6 * 4 * 4 * 2;
 constexpr size_t kSurfaceTable = 28 + 4 * 3 + 12 * 3 * 256;
 
-Bytes SmallContent() {
-  LightmapBaker baker;
-  FillSmallBake(baker);
-  return InflateLumpStream(WriteLump(baker));
-}
+Bytes SmallContent() { return InflateLumpStream(WriteLump(SmallBake())); }
 
 TEST(LightmapLump, SmallBakeDecodesFieldByField) {
-  LightmapBaker baker;
-  FillSmallBake(baker);
-  Bytes lump = WriteLump(baker);
+  const BakedLightmap lightmap = SmallBake();
+  Bytes lump = WriteLump(lightmap);
   DecodedLightmap d = DecodeLightmap(lump);
 
   EXPECT_EQ(d.contentSize, kSmallContentSize);
@@ -115,9 +104,9 @@ TEST(LightmapLump, SmallBakeDecodesFieldByField) {
   ASSERT_EQ(d.cells.size(), 3u);
   for (size_t c = 0; c < 3; ++c) {
     SCOPED_TRACE(c);
-    EXPECT_EQ(d.cells[c].zStart, baker.cells[c].zStart);
-    EXPECT_EQ(d.cells[c].layerCount, baker.cells[c].layerCount);
-    EXPECT_EQ(d.cells[c].samples, baker.cells[c].samples);
+    EXPECT_EQ(d.cells[c].zStart, lightmap.cells[c].zStart);
+    EXPECT_EQ(d.cells[c].layerCount, lightmap.cells[c].layerCount);
+    EXPECT_EQ(d.cells[c].samples, lightmap.cells[c].samples);
   }
 
   ASSERT_EQ(d.surfaces.size(), 3u);
@@ -135,20 +124,15 @@ TEST(LightmapLump, SmallBakeDecodesFieldByField) {
     EXPECT_EQ(d.surfaces[i].vertexCount, surfaces[i].vertices);
   }
 
-  // Floor last vertex to first, wall 0 2 3 1, ceiling first to last.
+  // Surface by surface, each in the order the record holds.
   std::vector<float> expected;
-  auto add = [&](int32_t surface, std::initializer_list<int32_t> order) {
-    for (int32_t k : order)
-      expected.insert(expected.end(), {CoordU(surface, k), CoordV(surface, k)});
-  };
-  add(0, {2, 1, 0});
-  add(2, {0, 2, 3, 1});
-  add(3, {0, 1, 2, 3, 4});
+  for (const BakedSurface& s : lightmap.surfaces)
+    expected.insert(expected.end(), s.coordinates.begin(), s.coordinates.end());
   EXPECT_EQ(d.coordinates, expected);
 
   ASSERT_EQ(d.pages.size(), 2u);
-  EXPECT_EQ(d.pages[0], baker.atlas.pages[0]);
-  EXPECT_EQ(d.pages[1], baker.atlas.pages[1]);
+  EXPECT_EQ(d.pages[0], lightmap.pages[0]);
+  EXPECT_EQ(d.pages[1], lightmap.pages[1]);
 }
 
 TEST(LightmapLump, NegativeValuesAreTwosComplementLittleEndian) {
@@ -164,16 +148,15 @@ TEST(LightmapLump, NegativeValuesAreTwosComplementLittleEndian) {
 }
 
 TEST(LightmapLump, EmptyBakeIsAHeaderOnly) {
-  LightmapBaker baker;
-  DecodedLightmap d = DecodeLightmap(WriteLump(baker));
+  DecodedLightmap d = DecodeLightmap(WriteLump(BakedLightmap{}));
   EXPECT_EQ(d.contentSize, 28u);
   EXPECT_EQ(d.pageCount, 0);
   EXPECT_TRUE(d.cells.empty() && d.surfaces.empty() && d.pages.empty());
 }
 
-std::string LimitError(LightmapBaker& baker) {
+std::string LimitError(const BakedLightmap& lightmap) {
   try {
-    ReadWad wad = WriteAndRead([&](WadWriter& writer) { WriteLightmapLump(baker, writer); });
+    ReadWad wad = WriteAndRead([&](WadWriter& writer) { WriteLightmapLump(lightmap, writer); });
     if (!wad.lumps.empty()) return "wrote " + wad.lumps[0].name;
     return "wrote nothing and raised nothing";
   } catch (const std::runtime_error& e) {
@@ -183,30 +166,30 @@ std::string LimitError(LightmapBaker& baker) {
 
 TEST(LightmapLump, SixteenBitFieldsStopAtTheirLimit) {
   {
-    LightmapBaker baker;
-    SetPages(baker, 1, 65536);
-    EXPECT_EQ(LimitError(baker),
+    BakedLightmap lightmap;
+    SetPages(lightmap, 1, 65536);
+    EXPECT_EQ(LimitError(lightmap),
               "Lightmap too large: page count 65536, the LIGHTMAP lump holds at most 65535");
   }
   {
-    LightmapBaker baker;
-    baker.gridWidth = 65536;
-    EXPECT_EQ(LimitError(baker),
+    BakedLightmap lightmap;
+    lightmap.gridWidth = 65536;
+    EXPECT_EQ(LimitError(lightmap),
               "Lightmap too large: grid width 65536, the LIGHTMAP lump holds at most 65535");
   }
   {
-    LightmapBaker baker;
-    baker.gridHeight = 70000;
-    EXPECT_EQ(LimitError(baker),
+    BakedLightmap lightmap;
+    lightmap.gridHeight = 70000;
+    EXPECT_EQ(LimitError(lightmap),
               "Lightmap too large: grid height 70000, the LIGHTMAP lump holds at most 65535");
   }
   // At the limit itself the lump is written in full.
-  LightmapBaker baker;
-  SetPages(baker, 1, 65535);
-  baker.gridWidth = 65535;
-  baker.gridHeight = 1;
-  baker.cells.resize(65535);
-  DecodedLightmap d = DecodeLightmap(WriteLump(baker));
+  BakedLightmap lightmap;
+  SetPages(lightmap, 1, 65535);
+  lightmap.gridWidth = 65535;
+  lightmap.gridHeight = 1;
+  lightmap.cells.resize(65535);
+  DecodedLightmap d = DecodeLightmap(WriteLump(lightmap));
   EXPECT_EQ(d.pageCount, 65535);
   EXPECT_EQ(d.gridWidth, 65535);
   EXPECT_EQ(d.cells.size(), 65535u);
@@ -236,37 +219,35 @@ TEST(LightmapLump, ContentMustStayBelowTwoToThe31) {
 // Light past the largest half is written as it, in texels and probes alike;
 // a NaN anywhere is a fault of the bake, never a silent lump.
 TEST(LightmapLump, InfinitiesAreClampedAndNaNIsAnInternalError) {
-  LightmapBaker baker;
-  FillSmallBake(baker);
-  baker.atlas.pages[0][0] = 0x7C00;   // +inf
-  baker.atlas.pages[0][1] = 0xFC00;   // -inf
-  baker.atlas.pages[0][2] = 0x7BFF;   // 65504, kept
-  baker.cells[0].samples[0] = {1e9f, -INFINITY, 65504.0f};
-  DecodedLightmap d = DecodeLightmap(WriteLump(baker));
+  BakedLightmap lightmap = SmallBake();
+  lightmap.pages[0][0] = 0x7C00;   // +inf
+  lightmap.pages[0][1] = 0xFC00;   // -inf
+  lightmap.pages[0][2] = 0x7BFF;   // 65504, kept
+  lightmap.cells[0].samples[0] = {1e9f, -INFINITY, 65504.0f};
+  DecodedLightmap d = DecodeLightmap(WriteLump(lightmap));
   EXPECT_EQ(d.pages[0][0], 0x7BFF);
   EXPECT_EQ(d.pages[0][1], 0xFBFF);
   EXPECT_EQ(d.pages[0][2], 0x7BFF);
-  EXPECT_EQ(d.pages[0][3], baker.atlas.pages[0][3]);
+  EXPECT_EQ(d.pages[0][3], lightmap.pages[0][3]);
   EXPECT_EQ(d.cells[0].samples[0].x, 65504.0f);
   EXPECT_EQ(d.cells[0].samples[0].y, -65504.0f);
   EXPECT_EQ(d.cells[0].samples[0].z, 65504.0f);
 
   const struct {
     const char* what;
-    std::function<void(LightmapBaker&)> spoil;
+    std::function<void(BakedLightmap&)> spoil;
     const char* message;
   } cases[] = {
-      {"texel", [](LightmapBaker& b) { b.atlas.pages[1][5] = 0x7E00; },
+      {"texel", [](BakedLightmap& b) { b.pages[1][5] = 0x7E00; },
        "a page texel is not a number"},
-      {"probe", [](LightmapBaker& b) { b.cells[2].samples[300].y = NAN; },
+      {"probe", [](BakedLightmap& b) { b.cells[2].samples[300].y = NAN; },
        "a probe is not a number"},
-      {"coordinate", [](LightmapBaker& b) { b.scene->surfaces[2]->lightmapCoords[3] = INFINITY; },
+      {"coordinate", [](BakedLightmap& b) { b.surfaces[1].coordinates[3] = INFINITY; },
        "a lightmap coordinate is not finite"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    LightmapBaker spoilt;
-    FillSmallBake(spoilt);
+    BakedLightmap spoilt = SmallBake();
     c.spoil(spoilt);
     try {
       WriteAndRead([&](WadWriter& writer) { WriteLightmapLump(spoilt, writer); });

@@ -34,7 +34,7 @@ class OutputMapDecoder : public testing::Test {
 };
 
 TEST_F(OutputMapDecoder, ReadsRecordsTreeAndLightmapOfAUdmfMap) {
-  std::vector<DecodedOutputMap> maps = Decode(LitSquareLumps(bake.baker, "MAP02"));
+  std::vector<DecodedOutputMap> maps = Decode(LitSquareLumps(bake.Record(), "MAP02"));
   ASSERT_EQ(maps.size(), 2u);
   EXPECT_FALSE(maps[0].textMap);
   EXPECT_FALSE(maps[0].lightmap.has_value());
@@ -62,7 +62,7 @@ TEST_F(OutputMapDecoder, ReadsRecordsTreeAndLightmapOfAUdmfMap) {
 }
 
 TEST_F(OutputMapDecoder, DamageStaysWithItsLump) {
-  std::vector<Lump> lumps = LitSquareLumps(bake.baker, "MAP02");
+  std::vector<Lump> lumps = LitSquareLumps(bake.Record(), "MAP02");
   {
     std::vector<Lump> bad = lumps;
     for (Lump& l : bad)

@@ -46,11 +46,10 @@ std::vector<BakeSegment> BakeSegments(SceneMesh& scene, size_t target) {
   size_t texel = 0;
   for (size_t n = 0; n < scene.surfaces.size(); ++n) {
     const Surface& s = *scene.surfaces[n];
-    const Vec3 normal = s.Normal();
     for (int32_t i = 0; i < s.texelHeight; ++i) {
       for (int32_t j = 0; j < s.texelWidth; ++j) {
         if (texel++ % stride != 0) continue;
-        const Vec3 p = normal + s.worldOrigin + float(j) * s.stepU + float(i) * s.stepV;
+        const Vec3 p = s.TexelPoint(float(j), float(i));
         if (rays[n].sun) segments.push_back({p, p + kSunReach * SunDirection, true});
         for (int k = 0; k < rays[n].bounceCount; ++k)
           segments.push_back({p, p + kBounceReach * rays[n].directions[k], false});
@@ -73,7 +72,6 @@ BouncePackets BakeBouncePackets(SceneMesh& scene, size_t target) {
   size_t run = 0;
   for (size_t n = 0; n < scene.surfaces.size(); ++n) {
     const Surface& s = *scene.surfaces[n];
-    const Vec3 normal = s.Normal();
     const int32_t texels = s.texelWidth * s.texelHeight;
     for (int32_t first = 0; first < texels; first += kPacketSize) {
       if (run++ % stride != 0) continue;
@@ -81,7 +79,7 @@ BouncePackets BakeBouncePackets(SceneMesh& scene, size_t target) {
       Vec3 starts[kPacketSize];
       for (int32_t t = 0; t < count; ++t) {
         const int32_t i = (first + t) / s.texelWidth, j = (first + t) % s.texelWidth;
-        starts[t] = normal + s.worldOrigin + float(j) * s.stepU + float(i) * s.stepV;
+        starts[t] = s.TexelPoint(float(j), float(i));
       }
       for (int k = 0; k < rays[n].bounceCount; ++k) {
         result.packets.push_back(result.segments.size());

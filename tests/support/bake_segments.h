@@ -6,7 +6,7 @@
 #pragma once
 
 #include "lightmap/scene_mesh.h"
-#include "lightmap/vec3.h"
+#include "map/vec3.h"
 
 #include <cstddef>
 #include <vector>

@@ -62,9 +62,11 @@ UdmfBuilder SliverSectors(int count) {
 }
 
 std::string BakeQuietly(LightmapBaker& baker, const MapData& map, int32_t sampleSize,
-                        int32_t pageSize, const Settings& settings) {
+                        int32_t pageSize, Settings settings) {
+  settings.lightmapSampleSize = sampleSize;
+  settings.lightmapSize = pageSize;
   StdoutCapture capture;
-  baker.Bake(map, sampleSize, pageSize, settings);
+  baker.Bake(map, settings);
   return capture.Take();
 }
 

@@ -37,7 +37,7 @@ UdmfBuilder SliverSectors(int count);
 // Bakes `map` at these sizes with standard output held back; returns what
 // the bake printed.
 std::string BakeQuietly(LightmapBaker& baker, const MapData& map, int32_t sampleSize,
-                        int32_t pageSize, const Settings& settings = {});
+                        int32_t pageSize, Settings settings = {});
 
 // One map for each way the bake once failed, with the light keys and planes
 // that did it, for the fuzz seeds.

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "lightmap/vec3.h"
+#include "map/vec3.h"
 
 namespace brennic::test {
 

@@ -57,7 +57,7 @@ class ViewRun : public testing::Test {
 };
 
 TEST_F(ViewRun, PicturesAndOneLinePerMap) {
-  const std::string wad = WriteArchive(LitSquareLumps(bake.baker, "MAP02"));
+  const std::string wad = WriteArchive(LitSquareLumps(bake.Record(), "MAP02"));
   ProgramResult r = RunViewProgram({wad, "-o", dir.File("pics")}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -99,7 +99,7 @@ TEST_F(ViewRun, PicturesAndOneLinePerMap) {
 
 TEST_F(ViewRun, DamagedLightmapIsReportedAndTheRestDrawn) {
   Bytes junk = {1, 2, 3, 4, 5, 6};
-  const std::string wad = WriteArchive(LitSquareLumps(bake.baker, "MAP02", &junk));
+  const std::string wad = WriteArchive(LitSquareLumps(bake.Record(), "MAP02", &junk));
   ProgramResult r = RunViewProgram({wad}, dir);
   EXPECT_EQ(r.status, kViewExitFailure);
   EXPECT_EQ(r.err.rfind("brennic-view: MAP02: zlib stream: ", 0), 0u) << r.err;
@@ -110,7 +110,7 @@ TEST_F(ViewRun, DamagedLightmapIsReportedAndTheRestDrawn) {
 }
 
 TEST_F(ViewRun, BadOptionsAndUnreadableInput) {
-  const std::string wad = WriteArchive(LitSquareLumps(bake.baker, "MAP02"));
+  const std::string wad = WriteArchive(LitSquareLumps(bake.Record(), "MAP02"));
   WriteFile(dir.File("junk.wad"), {'P', 'W', 'A'});
   WriteFile(dir.File("plain"), {});
   WadBuilder().Add(TwoRooms().DoomLumps("MAP01")).WriteTo(dir.File("raw.wad"));

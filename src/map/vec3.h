@@ -1,4 +1,4 @@
-// Float triples for the lightmap code. Every operation is written out in a
+// Float triples for the lightmap and its records. Every operation is written out in a
 // fixed order: the bake's bytes depend on the exact float rounding, so no
 // operation here may be reordered or fused.
 #pragma once
