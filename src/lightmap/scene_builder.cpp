@@ -146,25 +146,21 @@ std::unique_ptr<Surface> FlatSurface(const MapData& map, int32_t subsector, cons
   return flat;
 }
 
-void BuildCeilingSurface(const MapData& map, SceneMesh& scene, int32_t subsector, int32_t sector,
-                         bool isFloor3D) {
+// A sector's floor or ceiling, or, for a 3D floor, the opposite plane of its
+// control sector turned over. A floor takes its corners in reverse seg
+// order; only a ceiling can be sky.
+void BuildFlatSurface(const MapData& map, SceneMesh& scene, int32_t subsector, int32_t sector,
+                      SurfaceKind kind, bool isFloor3D) {
   const Sector& s = map.SectorList[size_t(sector)];
-  Plane plane = isFloor3D ? Reversed(s.floorPlane) : s.ceilingPlane;
-  std::unique_ptr<Surface> ceiling = FlatSurface(map, subsector, plane, false);
-  ceiling->kind = SurfaceKind::Ceiling;
-  ceiling->controlSector = isFloor3D ? sector : -1;
-  ceiling->isSky = s.skyCeiling;
-  scene.surfaces.push_back(std::move(ceiling));
-}
-
-void BuildFloorSurface(const MapData& map, SceneMesh& scene, int32_t subsector, int32_t sector,
-                       bool isFloor3D) {
-  const Sector& s = map.SectorList[size_t(sector)];
-  Plane plane = isFloor3D ? Reversed(s.ceilingPlane) : s.floorPlane;
-  std::unique_ptr<Surface> floor = FlatSurface(map, subsector, plane, true);
-  floor->kind = SurfaceKind::Floor;
-  floor->controlSector = isFloor3D ? sector : -1;
-  scene.surfaces.push_back(std::move(floor));
+  const bool isCeiling = kind == SurfaceKind::Ceiling;
+  const Plane& own = isCeiling ? s.ceilingPlane : s.floorPlane;
+  const Plane& opposite = isCeiling ? s.floorPlane : s.ceilingPlane;
+  std::unique_ptr<Surface> flat =
+      FlatSurface(map, subsector, isFloor3D ? Reversed(opposite) : own, !isCeiling);
+  flat->kind = kind;
+  flat->controlSector = isFloor3D ? sector : -1;
+  if (isCeiling) flat->isSky = s.skyCeiling;
+  scene.surfaces.push_back(std::move(flat));
 }
 
 void BuildSubsectorSurfaces(const MapData& map, SceneMesh& scene, int32_t subsector) {
@@ -173,12 +169,11 @@ void BuildSubsectorSurfaces(const MapData& map, SceneMesh& scene, int32_t subsec
   if (sector < 0) return;
   const Sector& s = map.SectorList[size_t(sector)];
   if (s.controlSector3D) return;
-  BuildFloorSurface(map, scene, subsector, sector, false);
-  BuildCeilingSurface(map, scene, subsector, sector, false);
-  for (int32_t control : s.floors3D) {
-    BuildFloorSurface(map, scene, subsector, control, true);
-    BuildCeilingSurface(map, scene, subsector, control, true);
-  }
+  for (SurfaceKind kind : {SurfaceKind::Floor, SurfaceKind::Ceiling})
+    BuildFlatSurface(map, scene, subsector, sector, kind, false);
+  for (int32_t control : s.floors3D)
+    for (SurfaceKind kind : {SurfaceKind::Floor, SurfaceKind::Ceiling})
+      BuildFlatSurface(map, scene, subsector, control, kind, true);
 }
 
 void AddTriangle(SceneMesh& scene, int32_t surface, int32_t i0, int32_t i1, int32_t i2) {
