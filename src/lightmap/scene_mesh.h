@@ -47,11 +47,11 @@ struct SceneMesh {
   std::vector<int32_t> triangleSurface;
   std::unique_ptr<CollisionMesh> collision;
   // triangleSurface and vertexSurfaceSlot gathered per triangle, so that a
-  // hit costs one look-up; empty until IndexTriangles, and then the hits
-  // are looked up in the lists.
+  // hit costs one look-up.
   std::vector<TriangleCorners> triangleCorners;
 
-  // Fills triangleCorners from the complete soup.
+  // Fills triangleCorners from the complete soup; a scene is traced only
+  // after it.
   void IndexTriangles();
 
  private:

@@ -28,16 +28,9 @@ RayHit SceneMesh::NamedHit(const TriangleHit& nearest, Vec3 a, Vec3 b) const {
   hit.end = b;
   hit.fraction = nearest.fraction;
   if (nearest.fraction < 1) {
-    if (size_t(nearest.triangle) < triangleCorners.size()) {
-      const TriangleCorners& named = triangleCorners[size_t(nearest.triangle)];
-      hit.surface = named.surface;
-      for (int k = 0; k < 3; ++k) hit.corners[k] = named.corners[k];
-    } else {
-      hit.surface = surfaces[triangleSurface[nearest.triangle]].get();
-      for (int k = 0; k < 3; ++k) {
-        hit.corners[k] = vertexSurfaceSlot[triangleIndices[3 * nearest.triangle + k]];
-      }
-    }
+    const TriangleCorners& named = triangleCorners[size_t(nearest.triangle)];
+    hit.surface = named.surface;
+    for (int k = 0; k < 3; ++k) hit.corners[k] = named.corners[k];
     hit.b = nearest.b;
     hit.c = nearest.c;
   }

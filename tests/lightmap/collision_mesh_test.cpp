@@ -323,6 +323,7 @@ TEST(SceneTrace, HitNamesTheSurfaceAndItsCorners) {
     scene.surfaces.push_back(std::move(surface));
   }
   scene.collision = std::make_unique<CollisionMesh>(scene.meshVertices, scene.triangleIndices);
+  scene.IndexTriangles();
 
   // Down onto surface 1's second triangle (corners 0, 2, 3) at (20, 70).
   const Vec3 a{20, 70, 30}, b{20, 70, 15};

@@ -97,6 +97,7 @@ struct TinyScene {
   // After the last Add: the collision mesh and the emitters.
   void Seal() {
     scene->collision = std::make_unique<CollisionMesh>(scene->meshVertices, scene->triangleIndices);
+    scene->IndexTriangles();
     emitters = BuildEmitters(map, *scene);
   }
 
