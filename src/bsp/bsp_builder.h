@@ -73,6 +73,13 @@ class BspBuilder {
   int CutSideOf(int32_t seg, const PartitionLine& line, const int sides[2], bool lookupOnly,
                 int32_t& vertex);
   Division DivideSegs(SegSet set, const Partition& partition, int32_t chosenSeg);
+  // DivideSegs' three cases: a seg on one side, a seg the partition crosses,
+  // and the forced seg's minisegs.
+  void KeepOnSide(const PartitionLine& line, int32_t seg, int side, const int sides[2],
+                  Division& out);
+  void SplitAcross(const PartitionLine& line, int32_t seg, const int sides[2], Division& out);
+  void AddForcedMinisegs(int32_t seg, int32_t chosenSeg, Division& out);
+  void PushSeg(SegSet& to, int32_t seg);
   int32_t CutSeg(int32_t seg, int32_t vertex, int v1Side);
   double RecordCrossing(const PartitionLine& line, int32_t vertex);
   int32_t NewMiniseg(int32_t from, int32_t to, int32_t partner, int32_t chosenSeg);

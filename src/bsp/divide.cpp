@@ -70,6 +70,87 @@ bool BspBuilder::DivisionTakesBothSides(SegSet set, const Partition& partition) 
   return false;
 }
 
+void BspBuilder::PushSeg(SegSet& to, int32_t seg) {
+  segs_[size_t(seg)].next = to.head;
+  to.head = seg;
+}
+
+// A seg wholly on one side; an end on the partition is a crossing, and a seg
+// on it lies along it.
+void BspBuilder::KeepOnSide(const PartitionLine& p, int32_t i, int side, const int sides[2],
+                            Division& out) {
+  SegSet& to = side == 0 ? out.front : out.back;
+  PushSeg(to, i);
+  ++to.count;
+  const BuildSeg& seg = segs_[size_t(i)];
+  if (sides[0] == 0) {
+    double d1 = RecordCrossing(p, seg.v1);
+    if (sides[1] == 0) {
+      double d2 = RecordCrossing(p, seg.v2);
+      onPartition_.push_back({d1, i, d2 > d1});
+    }
+  } else if (sides[1] == 0) {
+    RecordCrossing(p, seg.v2);
+  }
+}
+
+// A seg the partition crosses: cut in two (its partner with it), unless the
+// cut would fall on an end, and then kept whole on the side it lies on.
+void BspBuilder::SplitAcross(const PartitionLine& p, int32_t i, const int sides[2],
+                             Division& out) {
+  if (segs_[size_t(i)].polyLoop != 0) {
+    const BuildSeg& seg = segs_[size_t(i)];
+    const BuildVertex& a = vertices_[size_t(seg.v1)];
+    const BuildVertex& b = vertices_[size_t(seg.v2)];
+    ConsolePrintf("   Split seg %lu (%d,%d)-(%d,%d) of sector %d on line %d\n",
+                  (unsigned long)i, MapUnits(a.x), MapUnits(a.y), MapUnits(b.x), MapUnits(b.y),
+                  seg.frontSector, seg.linedef);
+  }
+  int32_t vertex;
+  int whole = CutSideOf(i, p, sides, false, vertex);
+  if (whole >= 0) {
+    SegSet& to = whole == 0 ? out.front : out.back;
+    PushSeg(to, i);
+    ++to.count;
+  } else {
+    int32_t piece = CutSeg(i, vertex, sides[0]);
+    ++out.front.count;
+    ++out.back.count;
+    PushSeg(out.front, piece);
+    PushSeg(out.back, i);
+    int32_t partner = segs_[size_t(i)].partner;
+    if (partner >= 0) {
+      int32_t partnerPiece = CutSeg(partner, vertex, sides[1]);
+      segs_[size_t(partner)].next = partnerPiece;
+      segs_[size_t(piece)].partner = partnerPiece;
+      segs_[size_t(partnerPiece)].partner = piece;
+    }
+  }
+  RecordCrossing(p, vertex);
+}
+
+// The forced seg (gone to the back) gets a miniseg along it on each side,
+// or its waiting partner on the front.
+void BspBuilder::AddForcedMinisegs(int32_t i, int32_t chosenSeg, Division& out) {
+  const int32_t v1 = segs_[size_t(i)].v1, v2 = segs_[size_t(i)].v2;
+  int32_t m1 = NewMiniseg(v2, v1, -1, chosenSeg);
+  int32_t x;
+  if (forcedPartner_ == -1) {
+    x = NewMiniseg(v1, v2, m1, chosenSeg);
+    PushSeg(out.front, x);
+  } else {
+    x = forcedPartner_;
+    segs_[size_t(x)].partner = m1;
+    segs_[size_t(m1)].partner = x;
+  }
+  const int32_t sector = segs_[size_t(i)].frontSector;
+  for (int32_t s : {x, m1}) {
+    segs_[size_t(s)].frontSector = sector;
+    segs_[size_t(s)].backSector = sector;
+  }
+  PushSeg(out.back, m1);
+}
+
 BspBuilder::Division BspBuilder::DivideSegs(SegSet set, const Partition& partition,
                                             int32_t chosenSeg) {
   const PartitionLine p(partition);
@@ -77,11 +158,6 @@ BspBuilder::Division BspBuilder::DivideSegs(SegSet set, const Partition& partiti
   crossings_.Clear();
   onPartition_.clear();
   uncutPartners_.clear();
-  auto push = [&](SegSet& to, int32_t seg) {
-    segs_[size_t(seg)].next = to.head;
-    to.head = seg;
-  };
-
   for (int32_t i = set.head; i >= 0;) {
     const int32_t next = segs_[size_t(i)].next;
     int sides[2] = {0, 0};
@@ -92,70 +168,11 @@ BspBuilder::Division BspBuilder::DivideSegs(SegSet set, const Partition& partiti
     } else {
       side = ClassifySeg(p, segs_[size_t(i)], sides);
     }
-
-    if (side >= 0) {
-      push(side == 0 ? out.front : out.back, i);
-      ++(side == 0 ? out.front : out.back).count;
-      const BuildSeg& seg = segs_[size_t(i)];
-      if (sides[0] == 0) {
-        double d1 = RecordCrossing(p, seg.v1);
-        if (sides[1] == 0) {
-          double d2 = RecordCrossing(p, seg.v2);
-          onPartition_.push_back({d1, i, d2 > d1});
-        }
-      } else if (sides[1] == 0) {
-        RecordCrossing(p, seg.v2);
-      }
-    } else {
-      if (segs_[size_t(i)].polyLoop != 0) {
-        const BuildSeg& seg = segs_[size_t(i)];
-        const BuildVertex& a = vertices_[size_t(seg.v1)];
-        const BuildVertex& b = vertices_[size_t(seg.v2)];
-        ConsolePrintf("   Split seg %lu (%d,%d)-(%d,%d) of sector %d on line %d\n",
-                    (unsigned long)i, MapUnits(a.x), MapUnits(a.y), MapUnits(b.x), MapUnits(b.y),
-                    seg.frontSector, seg.linedef);
-      }
-      int32_t vertex;
-      int whole = CutSideOf(i, p, sides, false, vertex);
-      if (whole >= 0) {
-        push(whole == 0 ? out.front : out.back, i);
-        ++(whole == 0 ? out.front : out.back).count;
-      } else {
-        int32_t piece = CutSeg(i, vertex, sides[0]);
-        ++out.front.count;
-        ++out.back.count;
-        push(out.front, piece);
-        push(out.back, i);
-        int32_t partner = segs_[size_t(i)].partner;
-        if (partner >= 0) {
-          int32_t partnerPiece = CutSeg(partner, vertex, sides[1]);
-          segs_[size_t(partner)].next = partnerPiece;
-          segs_[size_t(piece)].partner = partnerPiece;
-          segs_[size_t(partnerPiece)].partner = piece;
-        }
-      }
-      RecordCrossing(p, vertex);
-    }
-
-    if (forced) {
-      const int32_t v1 = segs_[size_t(i)].v1, v2 = segs_[size_t(i)].v2;
-      int32_t m1 = NewMiniseg(v2, v1, -1, chosenSeg);
-      int32_t x;
-      if (forcedPartner_ == -1) {
-        x = NewMiniseg(v1, v2, m1, chosenSeg);
-        push(out.front, x);
-      } else {
-        x = forcedPartner_;
-        segs_[size_t(x)].partner = m1;
-        segs_[size_t(m1)].partner = x;
-      }
-      const int32_t sector = segs_[size_t(i)].frontSector;
-      for (int32_t s : {x, m1}) {
-        segs_[size_t(s)].frontSector = sector;
-        segs_[size_t(s)].backSector = sector;
-      }
-      push(out.back, m1);
-    }
+    if (side >= 0)
+      KeepOnSide(p, i, side, sides, out);
+    else
+      SplitAcross(p, i, sides, out);
+    if (forced) AddForcedMinisegs(i, chosenSeg, out);
     i = next;
   }
 
