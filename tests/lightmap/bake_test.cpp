@@ -246,6 +246,7 @@ TEST(LightmapBake, MultisampledTexelsFollowOneGeneratorInSurfaceOrder) {
     }
   }
   EXPECT_GT(checked, 20);
+  EXPECT_EQ(baker.Timings().texelsTraced, counter.load()) << "the surface pass counts its own rays";
 }
 
 }  // namespace
