@@ -115,8 +115,8 @@ int Digests(const char* wadName) {
     p.LoadMap(settings);
     p.RunNodeStep(settings);
     const brennic::MapData& map = p.Map;
-    std::printf("%s nodes=%zu digest=%016llx\n", reader.EntryName(i).c_str(),
-                map.GLNodeList.size(), (unsigned long long)brennic::test::NodeStepDigest(map));
+    std::printf("%s nodes=%zu digest=%016llx\n", reader.EntryName(i).c_str(), map.GLNodeList.size(),
+                (unsigned long long)brennic::test::NodeStepDigest(map));
     ++maps;
     i = reader.EndOfMap(i);
   }

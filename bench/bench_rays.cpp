@@ -18,16 +18,7 @@
 // Prints figures, the last line "anyhit_vs_embree=R1 firsthit_vs_embree=R2
 // packet_vs_embree1=R3 packet_vs_embree8=R4 agreement=P" (speed ratios: above
 // 1, the program is faster); never asserts.
-#include "driver/map_processor.h"
-#include "lightmap/prepare_lighting.h"
-#include "lightmap/scene_mesh.h"
-#include "map/settings.h"
-#include "quiet_console.h"
-#include "support/bake_segments.h"
-#include "support/reference_collision.h"
-#include "udmf_example_map.h"
-#include "wad/wad_reader.h"
-#include "wad/wad_writer.h"
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -39,8 +30,18 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "driver/map_processor.h"
+#include "lightmap/prepare_lighting.h"
+#include "lightmap/scene_mesh.h"
+#include "map/settings.h"
+#include "quiet_console.h"
+#include "support/bake_segments.h"
+#include "support/reference_collision.h"
+#include "udmf_example_map.h"
+#include "wad/wad_reader.h"
+#include "wad/wad_writer.h"
 
 #ifdef BRENNIC_HAVE_EMBREE
 #include <embree3/rtcore.h>
@@ -112,7 +113,7 @@ bool SameHit(const RayHit& a, const RayHit& b) {
 
 #ifdef BRENNIC_HAVE_EMBREE
 class EmbreeScene {
-public:
+ public:
   explicit EmbreeScene(const SceneMesh& scene) {
     device_ = rtcNewDevice(nullptr);
     scene_ = rtcNewScene(device_);
@@ -202,7 +203,7 @@ public:
     return found;
   }
 
-private:
+ private:
   RTCDevice device_;
   RTCScene scene_;
   RTCIntersectContext context_;
@@ -223,7 +224,7 @@ struct Totals {
 struct BounceGroups {
   std::vector<BakeSegment> segments;
   std::vector<Vec3> starts, ends;
-  std::vector<size_t> firsts; // where each packet starts, and the end
+  std::vector<size_t> firsts;  // where each packet starts, and the end
 };
 
 BounceGroups GroupBounces(SceneMesh& scene, size_t target) {
@@ -298,14 +299,16 @@ size_t RunPackets(SceneMesh& scene, const test::ReferenceCollisionMesh& referenc
                  }));
 #endif
   }
-  std::printf("  bounces  segments=%zu packets=%zu single=%.2f Mrays/s packets=%.2f Mrays/s "
-              "box_test=%s\n",
-              n, groups.firsts.size() - 1, Mrays(n, single), Mrays(n, packet),
-              PacketsChosen() ? "avx2" : "single_segments");
+  std::printf(
+      "  bounces  segments=%zu packets=%zu single=%.2f Mrays/s packets=%.2f Mrays/s "
+      "box_test=%s\n",
+      n, groups.firsts.size() - 1, Mrays(n, single), Mrays(n, packet),
+      PacketsChosen() ? "avx2" : "single_segments");
 #ifdef BRENNIC_HAVE_EMBREE
-  std::printf("  embree   intersect1=%.2f Mrays/s intersect8=%.2f Mrays/s "
-              "hit_or_miss_as_packets=%.4f%%\n",
-              Mrays(n, embreeSingle), Mrays(n, embreePacket), 100.0 * embreeAgree / n);
+  std::printf(
+      "  embree   intersect1=%.2f Mrays/s intersect8=%.2f Mrays/s "
+      "hit_or_miss_as_packets=%.4f%%\n",
+      Mrays(n, embreeSingle), Mrays(n, embreePacket), 100.0 * embreeAgree / n);
   totals.embreeSingle += embreeSingle;
   totals.embreePacket += embreePacket;
 #endif
@@ -380,10 +383,11 @@ void RunScene(LoadedScene& loaded, size_t target, Totals& totals) {
   std::printf("  firsthit brennic=%.2f Mrays/s reference=%.2f Mrays/s hits=%zu\n",
               Mrays(n, firstHit), Mrays(n, referenceFirstHit), firstHits);
 #ifdef BRENNIC_HAVE_EMBREE
-  std::printf("  embree   occluded=%.2f Mrays/s intersect=%.2f Mrays/s hit_or_miss_as_reference="
-              "%.4f%% / %.4f%%\n",
-              Mrays(n, embreeAnyHit), Mrays(n, embreeFirstHit), 100.0 * embreeAnyAgree / n,
-              100.0 * embreeFirstAgree / n);
+  std::printf(
+      "  embree   occluded=%.2f Mrays/s intersect=%.2f Mrays/s hit_or_miss_as_reference="
+      "%.4f%% / %.4f%%\n",
+      Mrays(n, embreeAnyHit), Mrays(n, embreeFirstHit), 100.0 * embreeAnyAgree / n,
+      100.0 * embreeFirstAgree / n);
   totals.embreeAnyHit += embreeAnyHit;
   totals.embreeFirstHit += embreeFirstHit;
 #endif
@@ -397,7 +401,7 @@ void RunScene(LoadedScene& loaded, size_t target, Totals& totals) {
   totals.firstHit += firstHit;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::string freedoom = argc > 1 ? argv[1] : "/usr/share/games/doom/freedoom2.wad";
@@ -422,19 +426,21 @@ int main(int argc, char** argv) {
   std::printf(" embree_occluded=%.2f Mrays/s embree_intersect=%.2f Mrays/s\n",
               Mrays(totals.segments, totals.embreeAnyHit),
               Mrays(totals.segments, totals.embreeFirstHit));
-  std::printf("bounces: segments=%zu single=%.2f Mrays/s packets=%.2f Mrays/s "
-              "embree_intersect1=%.2f Mrays/s embree_intersect8=%.2f Mrays/s\n",
-              totals.bounces, Mrays(totals.bounces, totals.single),
-              Mrays(totals.bounces, totals.packet), Mrays(totals.bounces, totals.embreeSingle),
-              Mrays(totals.bounces, totals.embreePacket));
-  std::printf("anyhit_vs_embree=%.3f firsthit_vs_embree=%.3f packet_vs_embree1=%.3f "
-              "packet_vs_embree8=%.3f agreement=%.4f\n",
-              totals.embreeAnyHit / totals.anyHit, totals.embreeFirstHit / totals.firstHit,
-              totals.embreeSingle / totals.packet, totals.embreePacket / totals.packet, agreement);
+  std::printf(
+      "bounces: segments=%zu single=%.2f Mrays/s packets=%.2f Mrays/s "
+      "embree_intersect1=%.2f Mrays/s embree_intersect8=%.2f Mrays/s\n",
+      totals.bounces, Mrays(totals.bounces, totals.single), Mrays(totals.bounces, totals.packet),
+      Mrays(totals.bounces, totals.embreeSingle), Mrays(totals.bounces, totals.embreePacket));
+  std::printf(
+      "anyhit_vs_embree=%.3f firsthit_vs_embree=%.3f packet_vs_embree1=%.3f "
+      "packet_vs_embree8=%.3f agreement=%.4f\n",
+      totals.embreeAnyHit / totals.anyHit, totals.embreeFirstHit / totals.firstHit,
+      totals.embreeSingle / totals.packet, totals.embreePacket / totals.packet, agreement);
 #else
-  std::printf("\nanyhit_vs_embree=none firsthit_vs_embree=none packet_vs_embree1=none "
-              "packet_vs_embree8=none agreement=%.4f\n",
-              agreement);
+  std::printf(
+      "\nanyhit_vs_embree=none firsthit_vs_embree=none packet_vs_embree1=none "
+      "packet_vs_embree8=none agreement=%.4f\n",
+      agreement);
 #endif
   return 0;
 }

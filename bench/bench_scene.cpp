@@ -2,18 +2,18 @@
 // map, default freedoom2.wad MAP12. The builder's console lines go to
 // /dev/null while it is timed. Prints figures, the last line the result;
 // never asserts.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "driver/map_processor.h"
 #include "lightmap/prepare_lighting.h"
 #include "lightmap/scene_mesh.h"
 #include "map/settings.h"
 #include "quiet_console.h"
 #include "wad/wad_reader.h"
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <string>
-#include <vector>
 
 using namespace brennic;
 using bench::Quiet;
@@ -53,8 +53,9 @@ int main(int argc, char** argv) {
     triangles = scene->triangleSurface.size();
   }
   std::sort(seconds.begin(), seconds.end());
-  std::printf("map=%s sides=%zu subsectors=%zu surfaces=%zu triangles=%zu runs=%zu min_ms=%.3f "
-              "median_ms=%.3f\n",
-              mapName.c_str(), map.SideList.size(), map.GLLeafList.size(), surfaces, triangles,
-              seconds.size(), seconds.front() * 1e3, seconds[seconds.size() / 2] * 1e3);
+  std::printf(
+      "map=%s sides=%zu subsectors=%zu surfaces=%zu triangles=%zu runs=%zu min_ms=%.3f "
+      "median_ms=%.3f\n",
+      mapName.c_str(), map.SideList.size(), map.GLLeafList.size(), surfaces, triangles,
+      seconds.size(), seconds.front() * 1e3, seconds[seconds.size() / 2] * 1e3);
 }

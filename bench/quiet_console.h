@@ -2,15 +2,16 @@
 // prints to it.
 #pragma once
 
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace brennic::bench {
 
 // A console stream (1 or 2) to /dev/null for the life of the object.
 class Quiet {
-public:
+ public:
   explicit Quiet(int fd) : fd_(fd) {
     std::fflush(nullptr);
     saved_ = dup(fd);
@@ -26,8 +27,8 @@ public:
   Quiet(const Quiet&) = delete;
   Quiet& operator=(const Quiet&) = delete;
 
-private:
+ private:
   int fd_, saved_;
 };
 
-} // namespace brennic::bench
+}  // namespace brennic::bench

@@ -80,7 +80,10 @@ class ExampleMap {
   std::vector<uint8_t> ThingsLump() const {
     brennic::ByteSink s;
     for (const Thing& t : things_)
-      s.U16(uint16_t(t.x)).U16(uint16_t(t.y)).U16(uint16_t(t.angle)).U16(uint16_t(t.type))
+      s.U16(uint16_t(t.x))
+          .U16(uint16_t(t.y))
+          .U16(uint16_t(t.angle))
+          .U16(uint16_t(t.type))
           .U16(uint16_t(t.flags));
     return s.bytes;
   }

@@ -52,8 +52,8 @@ class TextMapBuilder {
 
   void Thing(Keys keys) {
     // Editors write the flags that put a thing in every game mode and skill.
-    for (const char* flag : {"skill1", "skill2", "skill3", "skill4", "skill5", "single", "coop",
-                             "dm"})
+    for (const char* flag :
+         {"skill1", "skill2", "skill3", "skill4", "skill5", "single", "coop", "dm"})
       keys.emplace_back(flag, "true");
     things_.push_back({"thing", std::move(keys)});
   }
@@ -126,23 +126,23 @@ TextMapBuilder BuildMap() {
   const int hall = m.Sector(Flats(0, 128, "FLOOR4_8", "CEIL3_5", 176));
   const int court = m.Sector(Flats(0, 192, "FLOOR7_1", "F_SKY1", 192));
   // The yard's floor rises from 0 at x 512 to 64 at x 768: -x/4 + z + 128 = 0.
-  const int yard = m.Sector(With(Flats(0, 256, "RROCK19", "F_SKY1", 208),
-                                 {{"floorplane_a", "-0.25"},
-                                  {"floorplane_b", "0.0"},
-                                  {"floorplane_c", "1.0"},
-                                  {"floorplane_d", "128.0"}}));
+  const int yard =
+      m.Sector(With(Flats(0, 256, "RROCK19", "F_SKY1", 208), {{"floorplane_a", "-0.25"},
+                                                              {"floorplane_b", "0.0"},
+                                                              {"floorplane_c", "1.0"},
+                                                              {"floorplane_d", "128.0"}}));
   // The part of the hall under the floating slab.
   const int dais = m.Sector(With(Flats(0, 128, "FLAT14", "CEIL3_5", 176), {{"id", Int(kSlabTag)}}));
-  const int pit = m.Sector(With(Flats(-8, 192, "NUKAGE1", "F_SKY1", 224),
-                                {{"lightcolorfloor", "4259648"},  // 0x40FF40
-                                 {"lightintensityfloor", "1.0"},
-                                 {"lightdistancefloor", "96.0"}}));
+  const int pit = m.Sector(
+      With(Flats(-8, 192, "NUKAGE1", "F_SKY1", 224), {{"lightcolorfloor", "4259648"},  // 0x40FF40
+                                                      {"lightintensityfloor", "1.0"},
+                                                      {"lightdistancefloor", "96.0"}}));
   // The slab's control sector: its floor and ceiling are the slab's bottom and top.
   const int slab = m.Sector(Flats(56, 72, "FLAT20", "FLAT20", 160));
 
   // The hall, 256 x 256, with a glowing panel in its west wall.
-  const int a0 = m.Vertex(0, 0), a1 = m.Vertex(0, 96), a2 = m.Vertex(0, 160),
-            a3 = m.Vertex(0, 256), a4 = m.Vertex(256, 256), a5 = m.Vertex(256, 0);
+  const int a0 = m.Vertex(0, 0), a1 = m.Vertex(0, 96), a2 = m.Vertex(0, 160), a3 = m.Vertex(0, 256),
+            a4 = m.Vertex(256, 256), a5 = m.Vertex(256, 0);
   m.Wall(a0, a1, hall, "STARTAN3");
   m.Wall(a1, a2, hall, "LITE5",
          {{"lightcolor", "8454143"},  // 0x80FFFF
@@ -189,24 +189,37 @@ TextMapBuilder BuildMap() {
   m.Wall(s2, s3, slab, "STONE2");
   m.Wall(s3, s0, slab, "STONE2");
 
-  m.Thing({{"x", Coordinate(48)}, {"y", Coordinate(128)}, {"angle", "0"},
-           {"type", Int(kPlayerStart)}});
-  m.Thing({{"x", Coordinate(200)}, {"y", Coordinate(200)}, {"height", "96"},
-           {"type", Int(kPointLight)}, {"lightcolor", "16744448"},  // 0xFF8000
-           {"lightintensity", "1.5"}, {"lightdistance", "256.0"}});
+  m.Thing(
+      {{"x", Coordinate(48)}, {"y", Coordinate(128)}, {"angle", "0"}, {"type", Int(kPlayerStart)}});
+  m.Thing({{"x", Coordinate(200)},
+           {"y", Coordinate(200)},
+           {"height", "96"},
+           {"type", Int(kPointLight)},
+           {"lightcolor", "16744448"},  // 0xFF8000
+           {"lightintensity", "1.5"},
+           {"lightdistance", "256.0"}});
   // Over the pit's north edge, aimed south and down at the pit.
-  m.Thing({{"x", Coordinate(384)}, {"y", Coordinate(232)}, {"height", "160"}, {"angle", "0"},
-           {"pitch", "60"}, {"type", Int(kSpotLight)}, {"lightcolor", "16777184"},  // 0xFFFFE0
-           {"lightintensity", "2.0"}, {"lightdistance", "320.0"}, {"lightinnerangle", "20.0"},
+  m.Thing({{"x", Coordinate(384)},
+           {"y", Coordinate(232)},
+           {"height", "160"},
+           {"angle", "0"},
+           {"pitch", "60"},
+           {"type", Int(kSpotLight)},
+           {"lightcolor", "16777184"},  // 0xFFFFE0
+           {"lightintensity", "2.0"},
+           {"lightdistance", "320.0"},
+           {"lightinnerangle", "20.0"},
            {"lightouterangle", "35.0"}});
-  m.Thing({{"x", Coordinate(704)}, {"y", Coordinate(128)}, {"height", "112"},
-           {"type", Int(kPointLight)}, {"lightcolor", "4227327"},  // 0x4080FF
-           {"lightintensity", "1.0"}, {"lightdistance", "320.0"}});
+  m.Thing({{"x", Coordinate(704)},
+           {"y", Coordinate(128)},
+           {"height", "112"},
+           {"type", Int(kPointLight)},
+           {"lightcolor", "4227327"},  // 0x4080FF
+           {"lightintensity", "1.0"},
+           {"lightdistance", "320.0"}});
   return m;
 }
 
 }  // namespace
 
-std::string UdmfExampleTextMap(const std::string& nameSpace) {
-  return BuildMap().Text(nameSpace);
-}
+std::string UdmfExampleTextMap(const std::string& nameSpace) { return BuildMap().Text(nameSpace); }

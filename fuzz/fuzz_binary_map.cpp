@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const uint8_t mode = data[0];
   const bool hexen = data[1] & 1;
-  std::vector<NamedLump> lumps = {{"MAP01", {}},   {"THINGS", {}},  {"LINEDEFS", {}},
+  std::vector<NamedLump> lumps = {{"MAP01", {}},    {"THINGS", {}},   {"LINEDEFS", {}},
                                   {"SIDEDEFS", {}}, {"VERTEXES", {}}, {"SECTORS", {}},
                                   {"REJECT", {}}};
   if (hexen) lumps.push_back({"BEHAVIOR", {}});

@@ -33,14 +33,22 @@ void Scan(const uint8_t* data, size_t size, bool cSyntax) {
     for (unsigned step = 0;; ++step) {
       bool more = true;
       switch (step % 6) {
-        case 0: more = SC_NextToken(); break;
-        case 1: more = SC_TryNumber() || !SC_AtEnd(); break;
-        case 2: more = SC_TryToken("=") || !SC_AtEnd(); break;
+        case 0:
+          more = SC_NextToken();
+          break;
+        case 1:
+          more = SC_TryNumber() || !SC_AtEnd();
+          break;
+        case 2:
+          more = SC_TryToken("=") || !SC_AtEnd();
+          break;
         case 3:
           SC_Mark();
           rewound = false;
           break;
-        case 4: more = SC_NextToken(); break;
+        case 4:
+          more = SC_NextToken();
+          break;
         default:
           if (!rewound) SC_Rewind();
           rewound = true;

@@ -14,9 +14,9 @@
 #include "map/binary_map.h"
 #include "output/gl_lumps_decoder.h"
 #include "output/gl_node_stream_decoder.h"
-#include "udmf/text_map.h"
 #include "udmf/key_string_pool.h"
 #include "udmf/script_error.h"
+#include "udmf/text_map.h"
 #include "wad/bytes.h"
 #include "wad/file_failure.h"
 #include "wad/wad_reader.h"
@@ -47,9 +47,9 @@ int SeekMemory(void* cookie, off64_t* offset, int whence) {
 }  // namespace
 
 bool IsOwnFailure(std::string_view message) {
-  for (std::string_view own : {"Error deflating data.", "Could not initialize deflate buffer.",
-                               "Invalid vertex data.", "Lightmap allocation failed",
-                               "Lightmap too large"})
+  for (std::string_view own :
+       {"Error deflating data.", "Could not initialize deflate buffer.", "Invalid vertex data.",
+        "Lightmap allocation failed", "Lightmap too large"})
     if (message.substr(0, own.size()) == own) return true;
   return false;
 }

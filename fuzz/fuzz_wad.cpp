@@ -31,8 +31,9 @@ void WalkNames(WadReader& reader) {
     }
     for (const MapLumpName& entry : MapMarkerNames) {
       const int at = reader.LocateMapLump(entry.name, i);
-      Require(at == -1 || (at > i && at < count && LumpNamesEqual(reader.EntryName(at), entry.name)),
-              "a map lump found outside the map or under another name");
+      Require(
+          at == -1 || (at > i && at < count && LumpNamesEqual(reader.EntryName(at), entry.name)),
+          "a map lump found outside the map or under another name");
     }
     if (!inside) continue;
     try {

@@ -42,11 +42,12 @@ const Bytes* Find(const std::vector<Lump>& lumps, const char* name) {
 Bytes Framed(uint8_t mode, const std::vector<Lump>& lumps) {
   const bool hexen = Find(lumps, "BEHAVIOR") != nullptr;
   Bytes out{mode, uint8_t(hexen)};
-  const char* names[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS", "REJECT",
-                         "BEHAVIOR"};
+  const char* names[] = {"THINGS",  "LINEDEFS", "SIDEDEFS", "VERTEXES",
+                         "SECTORS", "REJECT",   "BEHAVIOR"};
   for (size_t k = 0; k < (hexen ? 7u : 6u); ++k) {
     if (k > 0) out.insert(out.end(), {'L', 'U', 'M', 'P'});
-    if (const Bytes* data = Find(lumps, names[k])) out.insert(out.end(), data->begin(), data->end());
+    if (const Bytes* data = Find(lumps, names[k]))
+      out.insert(out.end(), data->begin(), data->end());
   }
   return out;
 }
@@ -62,9 +63,13 @@ void WriteSeeds(const fs::path& root) {
   int n = 0;
   const std::vector<Lump> small = RealMap("freedm.wad", "MAP12");
   const std::vector<Lump> smallDoom2 = RealMap("freedoom2.wad", "MAP30");
-  const std::vector<std::vector<Lump>> binary = {
-      ThreeRooms().DoomLumps(), PolyobjectMap().HexenLumps(), ThreeRooms().HexenLumps(),
-      OverlappingRoom(40, 512, 3).DoomLumps(), RoomGrid(3, 4).DoomLumps(), small, smallDoom2};
+  const std::vector<std::vector<Lump>> binary = {ThreeRooms().DoomLumps(),
+                                                 PolyobjectMap().HexenLumps(),
+                                                 ThreeRooms().HexenLumps(),
+                                                 OverlappingRoom(40, 512, 3).DoomLumps(),
+                                                 RoomGrid(3, 4).DoomLumps(),
+                                                 small,
+                                                 smallDoom2};
   const uint8_t modes[] = {0, 1, 2, 3, 4, 0x19, 0x22, 0x40};
   for (size_t k = 0; k < binary.size(); ++k)
     Write(root / "binary_map", n, Framed(modes[k % 8], binary[k]));

@@ -30,7 +30,8 @@ DecodedBlockmap DecodeBlockmap(const std::vector<uint16_t>& words) {
     size_t end = at + 1;
     while (end < words.size() && words[end] != 0xFFFF) ++end;
     if (end == words.size()) fail("list has no 0xFFFF end");
-    result.lines[b].assign(words.begin() + std::ptrdiff_t(at + 1), words.begin() + std::ptrdiff_t(end));
+    result.lines[b].assign(words.begin() + std::ptrdiff_t(at + 1),
+                           words.begin() + std::ptrdiff_t(end));
   }
   return result;
 }

@@ -67,7 +67,6 @@ class BspBuilder {
   void GatherSet(SegSet set);
   int ClassifySeg(const PartitionLine& line, const BuildSeg& seg, int sides[2]) const;
 
-
   // divide.cpp
   bool DivisionTakesBothSides(SegSet set, const Partition& partition);
   int CutSideOf(int32_t seg, const PartitionLine& line, const int sides[2], bool lookupOnly,

@@ -1,8 +1,7 @@
 // The build of one map, in its fixed order: weld, segs, polyobject
 // containers, planes, then the recursive partition and the leaves.
-#include "bsp/bsp_builder.h"
-
 #include "base/console.h"
+#include "bsp/bsp_builder.h"
 
 namespace brennic {
 

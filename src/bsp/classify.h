@@ -15,7 +15,7 @@ namespace brennic {
 struct PartitionLine {
   double x, y, dx, dy, len2;
   double nearBelow, nearAbove;
-  double farFromLine;  // a cross value beyond this, either way, is off the line
+  double farFromLine;   // a cross value beyond this, either way, is off the line
   double onLineSquare;  // a cross value whose square is below this is on the line
 
   explicit PartitionLine(const Partition& p)

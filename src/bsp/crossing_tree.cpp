@@ -10,10 +10,9 @@ namespace brennic {
 void CrossingTree::Order() {
   if (ordered_) return;
   SmallStableSort(events_.begin(), events_.end(),
-                   [](const Event& a, const Event& b) { return a.distance < b.distance; });
-  auto last = std::unique(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
-    return a.distance == b.distance;
-  });
+                  [](const Event& a, const Event& b) { return a.distance < b.distance; });
+  auto last = std::unique(events_.begin(), events_.end(),
+                          [](const Event& a, const Event& b) { return a.distance == b.distance; });
   events_.erase(last, events_.end());
   ordered_ = true;
 }

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/console.h"
 #include "bsp/bsp_builder.h"
 #include "bsp/classify.h"
-#include "base/console.h"
 
 namespace brennic {
 
@@ -25,8 +25,8 @@ int SideOfEnd(int endSide) { return endSide < 0 ? 0 : 1; }
 // side it goes to whole: a cut whose point snaps onto one of the seg's own
 // ends would cut off nothing, and taking it can make the same partition come
 // back forever. The partner of a seg left whole is left whole as well.
-int BspBuilder::CutSideOf(int32_t index, const PartitionLine& p, const int sides[2], bool lookupOnly,
-                          int32_t& vertex) {
+int BspBuilder::CutSideOf(int32_t index, const PartitionLine& p, const int sides[2],
+                          bool lookupOnly, int32_t& vertex) {
   const BuildSeg& seg = segs_[size_t(index)];
   for (size_t k = 0; k < uncutPartners_.size(); k += 2) {
     if (uncutPartners_[k] != index) continue;
@@ -40,7 +40,8 @@ int BspBuilder::CutSideOf(int32_t index, const PartitionLine& p, const int sides
   Fixed y = Fixed(a.y + int64_t(std::trunc((double(b.y) - a.y) * fr)));
   vertex = lookupOnly ? grid_.FindVertexClose(x, y) : grid_.SelectVertexClose(x, y);
   if (vertex != seg.v1 && vertex != seg.v2) return -1;
-  if (!lookupOnly) ConsolePrintf("SelectVertexClose selected endpoint of seg %u\n", unsigned(index));
+  if (!lookupOnly)
+    ConsolePrintf("SelectVertexClose selected endpoint of seg %u\n", unsigned(index));
   if (seg.partner >= 0) {
     uncutPartners_.push_back(seg.partner);
     uncutPartners_.push_back(vertex);
@@ -96,15 +97,14 @@ void BspBuilder::KeepOnSide(const PartitionLine& p, int32_t i, int side, const i
 
 // A seg the partition crosses: cut in two (its partner with it), unless the
 // cut would fall on an end, and then kept whole on the side it lies on.
-void BspBuilder::SplitAcross(const PartitionLine& p, int32_t i, const int sides[2],
-                             Division& out) {
+void BspBuilder::SplitAcross(const PartitionLine& p, int32_t i, const int sides[2], Division& out) {
   if (segs_[size_t(i)].polyLoop != 0) {
     const BuildSeg& seg = segs_[size_t(i)];
     const BuildVertex& a = vertices_[size_t(seg.v1)];
     const BuildVertex& b = vertices_[size_t(seg.v2)];
-    ConsolePrintf("   Split seg %lu (%d,%d)-(%d,%d) of sector %d on line %d\n",
-                  (unsigned long)i, MapUnits(a.x), MapUnits(a.y), MapUnits(b.x), MapUnits(b.y),
-                  seg.frontSector, seg.linedef);
+    ConsolePrintf("   Split seg %lu (%d,%d)-(%d,%d) of sector %d on line %d\n", (unsigned long)i,
+                  MapUnits(a.x), MapUnits(a.y), MapUnits(b.x), MapUnits(b.y), seg.frontSector,
+                  seg.linedef);
   }
   int32_t vertex;
   int whole = CutSideOf(i, p, sides, false, vertex);

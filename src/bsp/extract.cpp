@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/console.h"
 #include "bsp/bsp_builder.h"
 #include "bsp/geometry.h"
-#include "base/console.h"
 
 namespace brennic {
 
@@ -81,7 +81,7 @@ int32_t BspBuilder::EmitGapSeg(int32_t subsector, int32_t from, int32_t to,
     const BuildVertex& a = vertices_[size_t(from)];
     const BuildVertex& b = vertices_[size_t(to)];
     ConsolePrintf("Unclosed subsector %d, from (%d,%d) to (%d,%d)\n", subsector, MapUnits(a.x),
-                MapUnits(a.y), MapUnits(b.x), MapUnits(b.y));
+                  MapUnits(a.y), MapUnits(b.x), MapUnits(b.y));
   }
   out.push_back({from, to, -1, 0, -1});
   return 1;

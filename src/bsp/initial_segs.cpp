@@ -2,9 +2,9 @@
 // line, the two segs of a two-sided line paired as partners.
 #include <cstdio>
 
+#include "base/console.h"
 #include "bsp/bsp_builder.h"
 #include "bsp/geometry.h"
-#include "base/console.h"
 
 namespace brennic {
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "base/console.h"
-
 #include "bsp/bsp_builder.h"
 #include "bsp/small_stable_sort.h"
 
@@ -46,12 +45,12 @@ void BspBuilder::FinishLeaves() {
     for (int32_t i = leafSets_[leaf]; i >= 0; i = segs_[size_t(i)].next) leafSegs_.push_back(i);
     // Stable, so that equal keys keep their set order with every library.
     SmallStableSort(leafSegs_.begin() + std::ptrdiff_t(first), leafSegs_.end(),
-                     [&](int32_t a, int32_t b) {
-                       int ca = category(a), cb = category(b);
-                       if (ca != cb) return ca < cb;
-                       if (ca == 2) return false;
-                       return segs_[size_t(a)].linedef < segs_[size_t(b)].linedef;
-                     });
+                    [&](int32_t a, int32_t b) {
+                      int ca = category(a), cb = category(b);
+                      if (ca != cb) return ca < cb;
+                      if (ca == 2) return false;
+                      return segs_[size_t(a)].linedef < segs_[size_t(b)].linedef;
+                    });
     if (leafSegs_.size() > first && segs_[size_t(leafSegs_[first])].linedef < 0) {
       ConsolePrintf("  Failure: Subsector %d is all minisegs!\n", int(leaf));
     }

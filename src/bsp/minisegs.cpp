@@ -3,9 +3,9 @@
 // each side's region stays closed.
 #include <cstdio>
 
+#include "base/console.h"
 #include "bsp/bsp_builder.h"
 #include "bsp/geometry.h"
-#include "base/console.h"
 
 namespace brennic {
 
@@ -45,7 +45,7 @@ void BspBuilder::CloseGaps(const Partition& p, int32_t chosenSeg, SegSet& front,
       const BuildVertex& a = vertices_[size_t(prev)];
       const BuildVertex& c = vertices_[size_t(here)];
       ConsolePrintf("Sectors %d at (%d,%d) and %d at (%d,%d) don't match.\n", f, MapUnits(a.x),
-                  MapUnits(a.y), b, MapUnits(c.x), MapUnits(c.y));
+                    MapUnits(a.y), b, MapUnits(c.x), MapUnits(c.y));
     }
   }
 }
@@ -59,8 +59,7 @@ int32_t BspBuilder::GapStartSeg(int64_t dx, int64_t dy, int32_t vertex, int32_t 
   const double ox = X(vertex), oy = Y(vertex);
   int32_t best = -1;
   uint32_t bestDiff = 0xFFFFFFFFu;
-  for (int32_t s = vertices_[size_t(vertex)].firstEnding; s >= 0;
-       s = segs_[size_t(s)].nextEnding) {
+  for (int32_t s = vertices_[size_t(vertex)].firstEnding; s >= 0; s = segs_[size_t(s)].nextEnding) {
     const BuildSeg& seg = segs_[size_t(s)];
     uint32_t diff = along - AngleFromEnd(s, 1);
     if (diff < kAlongPartition && PointNearLine(ox, oy, ddx, ddy, X(seg.v1), Y(seg.v1))) continue;
@@ -74,9 +73,7 @@ int32_t BspBuilder::GapStartSeg(int64_t dx, int64_t dy, int32_t vertex, int32_t 
        t = segs_[size_t(t)].nextStarting) {
     const BuildSeg& seg = segs_[size_t(t)];
     if (seg.v2 == other) return -1;
-    if (uint32_t(along - AngleFromEnd(t, 0)) < bestDiff &&
-        seg.partner != best)
-      return -1;
+    if (uint32_t(along - AngleFromEnd(t, 0)) < bestDiff && seg.partner != best) return -1;
   }
   return best;
 }
@@ -103,8 +100,7 @@ int32_t BspBuilder::GapEndSeg(int64_t dx, int64_t dy, int32_t vertex) {
     }
   }
   if (best < 0) return -1;
-  for (int32_t s = vertices_[size_t(vertex)].firstEnding; s >= 0;
-       s = segs_[size_t(s)].nextEnding) {
+  for (int32_t s = vertices_[size_t(vertex)].firstEnding; s >= 0; s = segs_[size_t(s)].nextEnding) {
     const BuildSeg& seg = segs_[size_t(s)];
     if (fromReversed(s, 1) < bestDiff && seg.partner != best) return -1;
   }

@@ -22,8 +22,8 @@ class PartitionScorer {
   // Appends a seg from vertex v1 at (ax, ay) to vertex v2 at (bx, by), in
   // Fixed units. `real`: it has a line; `same`: its front and back sector
   // are one.
-  void Add(int32_t v1, int32_t v2, double ax, double ay, double bx, double by, bool real,
-           bool same, int32_t polyLoop);
+  void Add(int32_t v1, int32_t v2, double ax, double ay, double bx, double by, bool real, bool same,
+           int32_t polyLoop);
   // The seg at `position` in the set goes to the back without being
   // classified; -1 for none. Clear resets it.
   void SetForced(int32_t position) { forced_ = position; }

@@ -28,7 +28,8 @@ void BspBuilder::MarkPolyContainers(const std::vector<PolySpot>& spawnSpots,
     if (!anchor) continue;
 
     // The polyobject's centre moved to its spawn spot.
-    int64_t cx = int64_t(box.left) + (int64_t(box.right) - box.left) / 2 + (int64_t(spot.x) - anchor->x);
+    int64_t cx =
+        int64_t(box.left) + (int64_t(box.right) - box.left) / 2 + (int64_t(spot.x) - anchor->x);
     int64_t cy =
         int64_t(box.bottom) + (int64_t(box.top) - box.bottom) / 2 + (int64_t(spot.y) - anchor->y);
 

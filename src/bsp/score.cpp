@@ -183,8 +183,8 @@ int64_t PartitionScorer::ScoreInSetOrder(const Partition& partition, bool noSpli
     const int64_t real = segReal_[i], same = segSame_[i];
     int sides[2] = {1, 1};
     const int side = int32_t(i) == forced_ ? kBack
-                                           : SideForScore(p, p.Cross(ax, ay), p.Cross(bx, by),
-                                                          ax, ay, bx, by, polyLoop != 0, sides);
+                                           : SideForScore(p, p.Cross(ax, ay), p.Cross(bx, by), ax,
+                                                          ay, bx, by, polyLoop != 0, sides);
     if (side >= 0) {
       if (noSplit && polyLoop != 0 && (sides[0] == 0 || sides[1] == 0))
         AddOnce(sides[0] == 0 && sides[1] == 0 ? colinearLoops_ : touchedLoops_, polyLoop);
@@ -346,9 +346,9 @@ bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, in
     const bool ascending = alongX ? partition.dx > 0 : partition.dy > 0;
     const double* __restrict onLow = alongX ? (ascending ? ax : bx) : (ascending ? ay : by);
     const double* __restrict onHigh = alongX ? (ascending ? bx : ax) : (ascending ? by : ay);
-    const __m128d onAllowed =
-        partition.dx != 0 || partition.dy != 0 ? _mm_castsi128_pd(_mm_set1_epi64x(-1))
-                                               : _mm_setzero_pd();
+    const __m128d onAllowed = partition.dx != 0 || partition.dy != 0
+                                  ? _mm_castsi128_pd(_mm_set1_epi64x(-1))
+                                  : _mm_setzero_pd();
     __m128i front2 = _mm_setzero_si128(), realFront2 = front2, sameFront2 = front2;
     // Now and then: could the candidate still beat the best one so far? Each
     // seg still to come adds at most its weight and 2 to the result, and a
@@ -385,44 +385,44 @@ bool PartitionScorer::ScoreByGroups(const Partition& partition, bool noSplit, in
         continue;
       }
       for (; i + 1 < blockEnd; i += 2) {
-      // The same operations as CrossValue, lane by lane.
-      const __m128d e = _mm_sub_pd(_mm_mul_pd(_mm_sub_pd(py, _mm_loadu_pd(ay + i)), dx),
-                                   _mm_mul_pd(_mm_sub_pd(px, _mm_loadu_pd(ax + i)), dy));
-      const __m128d f = _mm_sub_pd(_mm_mul_pd(_mm_sub_pd(py, _mm_loadu_pd(by + i)), dx),
-                                   _mm_mul_pd(_mm_sub_pd(px, _mm_loadu_pd(bx + i)), dy));
-      const __m128d eOn = _mm_cmplt_pd(_mm_mul_pd(e, e), onLine);
-      const __m128d fOn = _mm_cmplt_pd(_mm_mul_pd(f, f), onLine);
-      const __m128d front = _mm_and_pd(_mm_or_pd(_mm_cmpgt_pd(e, far), eOn),
-                                       _mm_or_pd(_mm_cmpgt_pd(f, far), fOn));
-      const __m128d back = _mm_and_pd(_mm_or_pd(_mm_cmplt_pd(e, nearFar), eOn),
-                                      _mm_or_pd(_mm_cmplt_pd(f, nearFar), fOn));
-      const __m128d onBoth = _mm_and_pd(eOn, fOn);
-      const __m128d onFront = _mm_and_pd(
-          onAllowed, _mm_cmplt_pd(_mm_loadu_pd(onLow + i), _mm_loadu_pd(onHigh + i)));
-      // Front or back alone, or on the line: settled here; crossing or within
-      // a hair of the tolerance, or a container seg: the full test.
-      const __m128d quick =
-          _mm_andnot_pd(_mm_loadu_pd(testMask + i), _mm_or_pd(_mm_xor_pd(front, back), onBoth));
-      const __m128d inFront = _mm_and_pd(
-          quick, _mm_or_pd(_mm_andnot_pd(back, front), _mm_and_pd(onBoth, onFront)));
-      const __m128i frontBits = _mm_castpd_si128(inFront);
-      auto lanesOf = [&](const int64_t* v) {
-        return _mm_and_si128(frontBits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)));
-      };
-      front2 = _mm_add_epi64(front2, lanesOf(count));
-      realFront2 = _mm_add_epi64(realFront2, lanesOf(real));
-      sameFront2 = _mm_add_epi64(sameFront2, lanesOf(same));
-      const int quickLanes = _mm_movemask_pd(quick);
-      if (quickLanes == 3) [[likely]]
-        continue;
-      double eLanes[2], fLanes[2];
-      _mm_storeu_pd(eLanes, e);
-      _mm_storeu_pd(fLanes, f);
-      for (int lane = 0; lane < 2; ++lane) {
-        if (quickLanes & (1 << lane)) continue;
-        const Outcome outcome = scoreOne(i + size_t(lane), eLanes[lane], fLanes[lane]);
-        if (outcome != kGoOn) return stop(outcome);
-      }
+        // The same operations as CrossValue, lane by lane.
+        const __m128d e = _mm_sub_pd(_mm_mul_pd(_mm_sub_pd(py, _mm_loadu_pd(ay + i)), dx),
+                                     _mm_mul_pd(_mm_sub_pd(px, _mm_loadu_pd(ax + i)), dy));
+        const __m128d f = _mm_sub_pd(_mm_mul_pd(_mm_sub_pd(py, _mm_loadu_pd(by + i)), dx),
+                                     _mm_mul_pd(_mm_sub_pd(px, _mm_loadu_pd(bx + i)), dy));
+        const __m128d eOn = _mm_cmplt_pd(_mm_mul_pd(e, e), onLine);
+        const __m128d fOn = _mm_cmplt_pd(_mm_mul_pd(f, f), onLine);
+        const __m128d front =
+            _mm_and_pd(_mm_or_pd(_mm_cmpgt_pd(e, far), eOn), _mm_or_pd(_mm_cmpgt_pd(f, far), fOn));
+        const __m128d back = _mm_and_pd(_mm_or_pd(_mm_cmplt_pd(e, nearFar), eOn),
+                                        _mm_or_pd(_mm_cmplt_pd(f, nearFar), fOn));
+        const __m128d onBoth = _mm_and_pd(eOn, fOn);
+        const __m128d onFront =
+            _mm_and_pd(onAllowed, _mm_cmplt_pd(_mm_loadu_pd(onLow + i), _mm_loadu_pd(onHigh + i)));
+        // Front or back alone, or on the line: settled here; crossing or within
+        // a hair of the tolerance, or a container seg: the full test.
+        const __m128d quick =
+            _mm_andnot_pd(_mm_loadu_pd(testMask + i), _mm_or_pd(_mm_xor_pd(front, back), onBoth));
+        const __m128d inFront =
+            _mm_and_pd(quick, _mm_or_pd(_mm_andnot_pd(back, front), _mm_and_pd(onBoth, onFront)));
+        const __m128i frontBits = _mm_castpd_si128(inFront);
+        auto lanesOf = [&](const int64_t* v) {
+          return _mm_and_si128(frontBits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)));
+        };
+        front2 = _mm_add_epi64(front2, lanesOf(count));
+        realFront2 = _mm_add_epi64(realFront2, lanesOf(real));
+        sameFront2 = _mm_add_epi64(sameFront2, lanesOf(same));
+        const int quickLanes = _mm_movemask_pd(quick);
+        if (quickLanes == 3) [[likely]]
+          continue;
+        double eLanes[2], fLanes[2];
+        _mm_storeu_pd(eLanes, e);
+        _mm_storeu_pd(fLanes, f);
+        for (int lane = 0; lane < 2; ++lane) {
+          if (quickLanes & (1 << lane)) continue;
+          const Outcome outcome = scoreOne(i + size_t(lane), eLanes[lane], fLanes[lane]);
+          if (outcome != kGoOn) return stop(outcome);
+        }
       }
     }
     int64_t lanes[3][2];

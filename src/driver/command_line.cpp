@@ -16,42 +16,18 @@ enum : int { kHelp = 256, kNoSse, kNoSse2, kBounces };
 constexpr std::string_view kShortOptions = "wVgGvbNrReEm:o:f:p:s:d:PqtzZXx5ncj:Q:S:M:H";
 
 constexpr LongOption kLongOptions[] = {
-    {"help", false, kHelp},
-    {"version", false, 'V'},
-    {"warn", false, 'w'},
-    {"map", true, 'm'},
-    {"output", true, 'o'},
-    {"output-file", true, 'o'},
-    {"file", true, 'f'},
-    {"no-nodes", false, 'N'},
-    {"gl", false, 'g'},
-    {"gl-matching", false, 'G'},
-    {"empty-blockmap", false, 'b'},
-    {"empty-reject", false, 'r'},
-    {"zero-reject", false, 'R'},
-    {"full-reject", false, 'e'},
-    {"no-reject", false, 'E'},
-    {"partition", true, 'p'},
-    {"split-cost", true, 's'},
-    {"diagonal-cost", true, 'd'},
-    {"no-polyobjs", false, 'P'},
-    {"no-prune", false, 'q'},
-    {"no-timing", false, 't'},
-    {"compress", false, 'z'},
-    {"compress-normal", false, 'Z'},
-    {"extended", false, 'X'},
-    {"gl-only", false, 'x'},
-    {"gl-v5", false, '5'},
-    {"classic-nodes", false, 'n'},
-    {"no-sse", false, kNoSse},
-    {"no-sse2", false, kNoSse2},
-    {"comments", false, 'c'},
-    {"threads", true, 'j'},
-    {"samples", true, 'Q'},
-    {"size", true, 'S'},
-    {"multisample", true, 'M'},
-    {"high-quality", false, 'H'},
-    {"bounces", true, kBounces},
+    {"help", false, kHelp},      {"version", false, 'V'},         {"warn", false, 'w'},
+    {"map", true, 'm'},          {"output", true, 'o'},           {"output-file", true, 'o'},
+    {"file", true, 'f'},         {"no-nodes", false, 'N'},        {"gl", false, 'g'},
+    {"gl-matching", false, 'G'}, {"empty-blockmap", false, 'b'},  {"empty-reject", false, 'r'},
+    {"zero-reject", false, 'R'}, {"full-reject", false, 'e'},     {"no-reject", false, 'E'},
+    {"partition", true, 'p'},    {"split-cost", true, 's'},       {"diagonal-cost", true, 'd'},
+    {"no-polyobjs", false, 'P'}, {"no-prune", false, 'q'},        {"no-timing", false, 't'},
+    {"compress", false, 'z'},    {"compress-normal", false, 'Z'}, {"extended", false, 'X'},
+    {"gl-only", false, 'x'},     {"gl-v5", false, '5'},           {"classic-nodes", false, 'n'},
+    {"no-sse", false, kNoSse},   {"no-sse2", false, kNoSse2},     {"comments", false, 'c'},
+    {"threads", true, 'j'},      {"samples", true, 'Q'},          {"size", true, 'S'},
+    {"multisample", true, 'M'},  {"high-quality", false, 'H'},    {"bounces", true, kBounces},
 };
 
 constexpr const char* kTryLine = "Try `brennic --help' for more information.\n";
@@ -98,22 +74,42 @@ bool ApplyOption(int code, const std::string& arg, Settings& s, std::ostream& ou
     case 'V':
       PrintVersion(out);
       return false;
-    case 'w': s.showWarnings = true; break;
-    case 'm': s.mapFilter = arg; break;
-    case 'o': s.outputName = arg; break;
-    case 'f': s.inputName = arg; break;
-    case 'N': s.buildNodes = false; break;
+    case 'w':
+      s.showWarnings = true;
+      break;
+    case 'm':
+      s.mapFilter = arg;
+      break;
+    case 'o':
+      s.outputName = arg;
+      break;
+    case 'f':
+      s.inputName = arg;
+      break;
+    case 'N':
+      s.buildNodes = false;
+      break;
     case 'g':
     case 'G':
     case 'x':
     case kNoSse:
     case kNoSse2:
       break;  // only the GL-friendly node set is ever built
-    case 'b': s.blockmapMode = BlockmapMode::Empty; break;
-    case 'r': s.rejectMode = RejectMode::Empty; break;
-    case 'R': s.rejectMode = RejectMode::Zeroes; break;
-    case 'e': s.rejectMode = RejectMode::Rebuild; break;
-    case 'E': s.rejectMode = RejectMode::KeepInput; break;
+    case 'b':
+      s.blockmapMode = BlockmapMode::Empty;
+      break;
+    case 'r':
+      s.rejectMode = RejectMode::Empty;
+      break;
+    case 'R':
+      s.rejectMode = RejectMode::Zeroes;
+      break;
+    case 'e':
+      s.rejectMode = RejectMode::Rebuild;
+      break;
+    case 'E':
+      s.rejectMode = RejectMode::KeepInput;
+      break;
     case 'p':
       s.maxSegs = std::max(ReadNumber(arg), 3);
       number = &s.maxSegs;
@@ -126,9 +122,15 @@ bool ApplyOption(int code, const std::string& arg, Settings& s, std::ostream& ou
       s.diagonalCost = std::max(ReadNumber(arg), 1);
       number = &s.diagonalCost;
       break;
-    case 'P': s.checkPolyobjects = false; break;
-    case 'q': s.noPrune = true; break;
-    case 't': s.noTiming = true; break;
+    case 'P':
+      s.checkPolyobjects = false;
+      break;
+    case 'q':
+      s.noPrune = true;
+      break;
+    case 't':
+      s.noTiming = true;
+      break;
     case 'z':
       s.extendedGLNodes = true;
       s.compressNodes = true;
@@ -141,9 +143,15 @@ bool ApplyOption(int code, const std::string& arg, Settings& s, std::ostream& ou
       s.extendedGLNodes = true;
       s.compressNodes = false;
       break;
-    case '5': s.glV5 = true; break;
-    case 'n': s.classicNodes = true; break;
-    case 'c': s.writeComments = true; break;
+    case '5':
+      s.glV5 = true;
+      break;
+    case 'n':
+      s.classicNodes = true;
+      break;
+    case 'c':
+      s.writeComments = true;
+      break;
     case 'j':
       s.threadCount = ReadNumber(arg);
       number = &s.threadCount;
@@ -160,7 +168,9 @@ bool ApplyOption(int code, const std::string& arg, Settings& s, std::ostream& ou
       s.multisample = std::clamp(ReadNumber(arg), 1, 64);
       number = &s.multisample;
       break;
-    case 'H': s.highQuality = true; break;
+    case 'H':
+      s.highQuality = true;
+      break;
     case kBounces:
       s.bounces = std::clamp(ReadNumber(arg), 0, 8);
       number = &s.bounces;

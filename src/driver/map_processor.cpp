@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "bsp/node_step.h"
 #include "base/console.h"
+#include "bsp/node_step.h"
 #include "lightmap/prepare_lighting.h"
 #include "map/binary_map.h"
 #include "map/cleanup.h"

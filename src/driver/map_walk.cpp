@@ -5,12 +5,6 @@
 // freed, before a map further on starts.
 #include "driver/map_walk.h"
 
-#include "base/console.h"
-#include "base/stopwatch.h"
-#include "base/text.h"
-#include "driver/map_processor.h"
-#include "parallel/thread_budget.h"
-
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -20,6 +14,12 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "base/console.h"
+#include "base/stopwatch.h"
+#include "base/text.h"
+#include "driver/map_processor.h"
+#include "parallel/thread_budget.h"
 
 namespace brennic {
 namespace {
@@ -32,8 +32,7 @@ bool MapSelected(const WadReader& reader, int marker, const Settings& settings) 
 // A GL_<map> set belongs to the map named by the rest of its marker.
 bool GLSetSelected(const WadReader& reader, int marker, const Settings& settings) {
   return !settings.mapFilter ||
-         EqualsNoCase(std::string_view(reader.EntryName(marker)).substr(3),
-                          *settings.mapFilter);
+         EqualsNoCase(std::string_view(reader.EntryName(marker)).substr(3), *settings.mapFilter);
 }
 
 // `stop` is asked between the steps: a map whose result will be thrown away
@@ -57,11 +56,11 @@ void ProcessMap(WadReader& reader, WadWriter& writer, int marker, const Settings
 struct MapJob {
   explicit MapJob(const std::string& archiveName) : lumps(archiveName) {}
 
-  int position = 0; // in the plan
+  int position = 0;  // in the plan
   int marker = 0;
-  Settings settings; // the run's, as the maps before this one left them
+  Settings settings;  // the run's, as the maps before this one left them
   ConsoleBuffer console;
-  WadWriter lumps; // in memory
+  WadWriter lumps;  // in memory
   std::exception_ptr error;
   std::atomic<bool> done{false};
   std::thread thread;
@@ -71,7 +70,7 @@ struct MapJob {
 // outlives it: the ones still running are told to stop and joined.
 struct JobWindow {
   std::deque<std::unique_ptr<MapJob>> jobs;
-  std::atomic<int> firstFailure{INT_MAX}; // plan position of the first failed map
+  std::atomic<int> firstFailure{INT_MAX};  // plan position of the first failed map
 
   ~JobWindow() {
     firstFailure = -1;
@@ -157,7 +156,7 @@ void WalkSideBySide(WadReader& reader, WadWriter& writer, Settings& settings, co
   ThreadBudget budget(threads);
   JobWindow window;
   const int count = int(plan.entries.size());
-  int next = 0; // the next plan entry that may be a map to start
+  int next = 0;  // the next plan entry that may be a map to start
 
   auto skipToMap = [&] {
     while (next < count && !plan.entries[size_t(next)].isMap) ++next;

@@ -6,12 +6,12 @@
 // give the same archive and the same standard output.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "map/settings.h"
 #include "wad/wad_reader.h"
 #include "wad/wad_writer.h"
-
-#include <cstdint>
-#include <vector>
 
 namespace brennic {
 
@@ -23,7 +23,7 @@ struct WalkEntry {
 
 struct WalkPlan {
   std::vector<WalkEntry> entries;
-  bool mapFound = false; // the filter met a map (always without a filter)
+  bool mapFound = false;  // the filter met a map (always without a filter)
 };
 
 // Stale GL sets of rebuilt maps are left out; the lumps of a map the filter

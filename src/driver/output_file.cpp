@@ -7,9 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -100,8 +100,8 @@ std::string TemporaryName(const std::string& finalName) {
   std::string name = finalName;
   const size_t dot = name.rfind('.');
   auto is = [&](size_t at, char c) { return (name[at] | 0x20) == c; };
-  if (dot != std::string::npos && name.size() - dot == 4 && is(dot + 1, 'w') &&
-      is(dot + 2, 'a') && is(dot + 3, 'd')) {
+  if (dot != std::string::npos && name.size() - dot == 4 && is(dot + 1, 'w') && is(dot + 2, 'a') &&
+      is(dot + 3, 'd')) {
     name[dot + 1] = 'd';
     name[dot + 3] = 'w';
   } else {

@@ -19,8 +19,8 @@
 #include "driver/command_line.h"
 #include "driver/map_walk.h"
 #include "driver/output_file.h"
-#include "parallel/worker_pool.h"
 #include "map/settings.h"
+#include "parallel/worker_pool.h"
 #include "udmf/script_error.h"
 #include "wad/file_failure.h"
 #include "wad/wad_reader.h"
@@ -58,8 +58,8 @@ std::string FirstLine(const char* message) {
 int Run(int argc, char** argv, std::string& inputName) {
   Settings settings;
   CommandLine commandLine =
-      ParseCommandLine(std::vector<std::string>(argv, argv + argc), settings, std::cout,
-                       std::cerr, std::getenv("POSIXLY_CORRECT") != nullptr);
+      ParseCommandLine(std::vector<std::string>(argv, argv + argc), settings, std::cout, std::cerr,
+                       std::getenv("POSIXLY_CORRECT") != nullptr);
   std::cout.flush();
   if (commandLine.exitStatus) return *commandLine.exitStatus;
   if (!settings.inputName) {

@@ -46,9 +46,9 @@ static constexpr const char* kUsage =
     "      --help               Display this usage information";
 
 void PrintUsage(std::ostream& out, const Settings& settings) {
-  const int values[] = {settings.maxSegs, settings.splitCost, settings.diagonalCost,
-                        int(std::thread::hardware_concurrency()), settings.multisample,
-                        settings.bounces};
+  const int values[] = {settings.maxSegs,      settings.splitCost,
+                        settings.diagonalCost, int(std::thread::hardware_concurrency()),
+                        settings.multisample,  settings.bounces};
   std::string_view text = kUsage;
   for (int value : values) {
     const size_t at = text.find("%d");

@@ -16,7 +16,7 @@ class LightmapBaker;
 struct BakeSize {
   uint64_t cells = 0, samples = 0, surfaces = 0, coordinates = 0, pages = 0;
   uint64_t storedSamples = 0;  // of the columns that hold a probe: what the bake keeps
-  uint64_t contentBytes = 0;  // of the LIGHTMAP lump
+  uint64_t contentBytes = 0;   // of the LIGHTMAP lump
   // Pages, their indirect light, the probes and the lump's buffer.
   uint64_t memoryBytes = 0;
 };

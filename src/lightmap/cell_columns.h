@@ -1,6 +1,6 @@
 // The probe columns of one cell: each column's floor and ceiling, and the
-// layers between the lowest floor and the highest ceiling. The cell pass traces them; the bake's size check counts them
-// before anything is traced.
+// layers between the lowest floor and the highest ceiling. The cell pass traces them; the bake's
+// size check counts them before anything is traced.
 #pragma once
 
 #include <array>

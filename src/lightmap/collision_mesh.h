@@ -66,7 +66,7 @@ struct WideTree {
   std::vector<WideNode> nodes;
   std::vector<TriangleBlock> blocks;
   int32_t root = WideNode::kNoChild;  // a child reference, as in WideNode
-  float extent = 0;  // the largest coordinate of the scene, on any axis
+  float extent = 0;                   // the largest coordinate of the scene, on any axis
   // False for a scene too large to trust the bounds of the search, or a
   // tree too deep for its stack: the queries then walk the collision tree
   // alone.

@@ -62,7 +62,6 @@ void PlainFirstHit(const CollisionMesh& mesh, const TraceSegment& segment, int32
   }
 }
 
-
 class AnyHitSearch {
  public:
   AnyHitSearch(const CollisionMesh& mesh, Vec3 a, Vec3 b, float extent)

@@ -67,8 +67,7 @@ class TreeBuilder {
   size_t Split(std::span<int32_t> list, const CollisionNode& node, Vec3 sum) {
     const Vec3 extent = node.max - node.min;
     std::array<int, 3> axes = {0, 1, 2};
-    std::stable_sort(axes.begin(), axes.end(),
-                     [&](int a, int b) { return extent[a] > extent[b]; });
+    std::stable_sort(axes.begin(), axes.end(), [&](int a, int b) { return extent[a] > extent[b]; });
     const float n = float(list.size());
     for (int axis : axes) {
       const float mean = sum[axis] / n;

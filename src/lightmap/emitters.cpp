@@ -73,9 +73,9 @@ Vec3 Average(const std::vector<Vec3>& points) {
 }
 
 std::optional<std::vector<Vec3>> FlatSamples(const Surface& flat, float spacing) {
-  std::vector<Vec3> polygon(flat.vertices.begin(),
-                            flat.vertices.begin() + std::min<size_t>(flat.vertexCount,
-                                                                     flat.vertices.size()));
+  std::vector<Vec3> polygon(
+      flat.vertices.begin(),
+      flat.vertices.begin() + std::min<size_t>(flat.vertexCount, flat.vertices.size()));
   std::vector<std::vector<Vec3>> pieces;
   if (!SplitPiece(polygon, spacing, pieces, kMaxEmitterSamples)) pieces.push_back(polygon);
   if (pieces.size() > kMaxEmitterSamples) return std::nullopt;

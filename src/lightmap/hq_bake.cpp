@@ -53,8 +53,7 @@ Vec3 Normalize(Vec3 v) { return v / std::sqrt(LengthSquared(v)); }
 // Hammersley point k of `count`, turned by the texel's offset (a
 // Cranley-Patterson rotation), so that neighbouring texels trace different
 // directions and their errors average out instead of lining up in shafts.
-void RotatedPoint(int32_t k, int32_t count, float offset1, float offset2, float& xi1,
-                  float& xi2) {
+void RotatedPoint(int32_t k, int32_t count, float offset1, float offset2, float& xi1, float& xi2) {
   xi1 = Fraction(float(k) / float(count) + offset1);
   xi2 = Fraction(RadicalInverse(uint32_t(k)) + offset2);
 }
@@ -133,7 +132,7 @@ class HighQualityPasses {
   HighQualityLight light_;
   std::vector<size_t> first_;  // per surface, its first texel in the lists below
   std::vector<FacePolygon> faces_;
-  std::vector<Vec3> samples_;  // per texel, the point on the face it samples
+  std::vector<Vec3> samples_;   // per texel, the point on the face it samples
   std::vector<uint8_t> valid_;  // per texel, whether it has a sample
   std::vector<Vec3> direct_, total_;
 };
@@ -183,8 +182,7 @@ void HighQualityPasses::Run() {
     b_.CutIntoRows(kBouncePieceTexels);
     b_.StartRowPass();
     std::fill(target.begin(), target.end(), Vec3{});
-    pool.Run(int32_t(b_.rows_.size()),
-             [&](int32_t i) { TraceBounce(i, bounce, source, target); });
+    pool.Run(int32_t(b_.rows_.size()), [&](int32_t i) { TraceBounce(i, bounce, source, target); });
     pool.Run(surfaceCount, [&](int32_t n) {
       Smooth(n, target);
       FillGaps(n, target);
@@ -376,7 +374,9 @@ Vec3 HighQualityPasses::TexelValue(const std::vector<Vec3>& values, int32_t surf
   int32_t x1 = std::min(x0 + 1, s.texelWidth - 1), y1 = std::min(y0 + 1, s.texelHeight - 1);
   float fx = u - float(x0), fy = v - float(y0);
   const Vec3* t = values.data() + first_[size_t(surface)];
-  auto texel = [&](int32_t x, int32_t y) { return t[size_t(y) * size_t(s.texelWidth) + size_t(x)]; };
+  auto texel = [&](int32_t x, int32_t y) {
+    return t[size_t(y) * size_t(s.texelWidth) + size_t(x)];
+  };
   Vec3 bottom = texel(x0, y0) * (1.0f - fx) + texel(x1, y0) * fx;
   Vec3 top = texel(x0, y1) * (1.0f - fx) + texel(x1, y1) * fx;
   return bottom * (1.0f - fy) + top * fy;

@@ -40,7 +40,7 @@ class FacePolygon {
   Vec3 Lift(float x, float y) const;
 
   Plane plane_;
-  int axis_ = 2;           // the dominant axis of the normal, solved from the plane
+  int axis_ = 2;                // the dominant axis of the normal, solved from the plane
   int first_ = 0, second_ = 1;  // the two free axes
   float margin_ = 0;
   std::vector<Edge> edges_;

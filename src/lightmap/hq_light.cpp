@@ -31,9 +31,9 @@ std::vector<float> WallSampleAreas(const SurfaceEmitter& emitter) {
 // the order the cut makes them.
 std::vector<float> FlatSampleAreas(const SurfaceEmitter& emitter) {
   const Surface& flat = *emitter.surface;
-  std::vector<Vec3> polygon(flat.vertices.begin(),
-                            flat.vertices.begin() + std::min<size_t>(size_t(flat.vertexCount),
-                                                                     flat.vertices.size()));
+  std::vector<Vec3> polygon(
+      flat.vertices.begin(),
+      flat.vertices.begin() + std::min<size_t>(size_t(flat.vertexCount), flat.vertices.size()));
   std::vector<std::vector<Vec3>> pieces;
   if (!SplitPiece(polygon, kEmitterSpacing, pieces)) pieces.push_back(polygon);
   std::vector<float> areas;
@@ -68,8 +68,8 @@ float AreaContribution(const LightContext& context, const SurfaceEmitter& emitte
       context.highQuality->sampleAreas[size_t(&emitter - context.emitters.data())];
   const Vec3 emitterNormal = source.Normal();
   float range = 2.0f * emitter.distance;
-  bool level = IsWall(source.kind) && source.vertices.size() > 2 &&
-               source.vertices[0].z <= p.z && p.z <= source.vertices[2].z;
+  bool level = IsWall(source.kind) && source.vertices.size() > 2 && source.vertices[0].z <= p.z &&
+               p.z <= source.vertices[2].z;
   Vec3 target = surface ? p + surface->Normal() : p;
   float sum = 0;
   for (size_t k = 0; k < emitter.samples.size(); ++k) {

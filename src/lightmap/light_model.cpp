@@ -1,10 +1,11 @@
 // The direct light at a point: point and spot lights from things, the sun
 // through sky surfaces and the glowing surfaces' emitters, each one tested
 // for occlusion. Runs on every worker thread; only the counter is written.
+#include "lightmap/light_model.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "lightmap/light_model.h"
 #include "lightmap/hq_light.h"
 #include "lightmap/map_lookups.h"
 #include "lightmap/prepare_lighting.h"
@@ -126,8 +127,8 @@ bool SunMayReach(const LightContext& context, const Surface* surface) {
 }
 
 bool MayBeLit(const LightContext& context, const Surface* surface) {
-  const bool emitters = context.emittersInReach ? !context.emittersInReach->empty()
-                                                : !context.emitters.empty();
+  const bool emitters =
+      context.emittersInReach ? !context.emittersInReach->empty() : !context.emitters.empty();
   return !context.map.ThingLights.empty() || emitters || SunMayReach(context, surface);
 }
 
@@ -142,8 +143,8 @@ float Contribution(const LightContext& context, const SurfaceEmitter& emitter,
   float nearest = range;
   // A wall glowing beside the point is tested at the point's own height, so
   // the floor and ceiling it stands between do not hide it.
-  bool level = IsWall(source.kind) && source.vertices.size() > 2 &&
-               source.vertices[0].z <= p.z && p.z <= source.vertices[2].z;
+  bool level = IsWall(source.kind) && source.vertices.size() > 2 && source.vertices[0].z <= p.z &&
+               p.z <= source.vertices[2].z;
   Vec3 target = surface ? p + surface->Normal() : p;
   for (Vec3 q : emitter.samples) {
     Vec3 d = q - p;

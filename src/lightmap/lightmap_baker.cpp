@@ -50,8 +50,8 @@ std::vector<BakedSurface> PlacedSurfaces(const std::vector<std::unique_ptr<Surfa
 }
 
 LightContext LightmapBaker::Context(std::atomic<int64_t>& counted) {
-  LightContext context{*map, *scene, emitters, counted, skyInScene_,
-                       cullLights ? sun_.get() : nullptr};
+  LightContext context{*map,    *scene,      emitters,
+                       counted, skyInScene_, cullLights ? sun_.get() : nullptr};
   context.highQuality = highQuality_;
   return context;
 }
@@ -168,7 +168,8 @@ void LightmapBaker::CombineIndirect(const WorkerPool& pool) {
     const int32_t firstRow = (band % bandsPerPage) * kBandRows;
     const int32_t rows = std::min(kBandRows, pageHeight - firstRow);
     uint16_t* values = atlas.pages[p].data() + size_t(firstRow) * rowValues;
-    const uint16_t* bounce = indirect.data() + size_t(p) * pageValues + size_t(firstRow) * rowValues;
+    const uint16_t* bounce =
+        indirect.data() + size_t(p) * pageValues + size_t(firstRow) * rowValues;
     for (size_t k = 0; k < size_t(rows) * rowValues; ++k)
       values[k] = FloatToHalf(HalfToFloat(values[k]) + HalfToFloat(bounce[k]));
   });

@@ -125,13 +125,13 @@ class LightmapBaker {
   // The generator state each surface starts from: where one thread tracing
   // the surfaces in order would be when it reaches it.
   std::vector<uint32_t> surfaceSeeds_;
-  std::vector<TexelRows> rows_;  // surface by surface, top row first
+  std::vector<TexelRows> rows_;       // surface by surface, top row first
   std::vector<int32_t> pieceCounts_;  // per surface, its pieces in rows_
   // Per surface, its pieces not yet traced in the current pass; a surface is
   // done (and counted in the progress line) with its last piece.
   std::unique_ptr<std::atomic<int32_t>[]> piecesLeft_;
-  bool skyInScene_ = false;  // without a sky surface the sun reaches nothing
-  std::unique_ptr<SunCandidates> sun_;  // over the scene, for the passes
+  bool skyInScene_ = false;                        // without a sky surface the sun reaches nothing
+  std::unique_ptr<SunCandidates> sun_;             // over the scene, for the passes
   const HighQualityLight* highQuality_ = nullptr;  // what LightAt reads in -H
 };
 

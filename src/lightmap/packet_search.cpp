@@ -11,15 +11,15 @@
 // same entry and exit fractions. It is compiled twice: for AVX2, which the
 // bake uses where the processor has it, and for the baseline processor,
 // where it runs slower than single segments and so serves when forced.
-#include "lightmap/collision_mesh.h"
-#include "lightmap/wide_search.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
+
+#include "lightmap/collision_mesh.h"
+#include "lightmap/wide_search.h"
 
 namespace brennic {
 namespace {
@@ -57,7 +57,7 @@ static_assert(std::is_trivially_destructible_v<FirstHitState>);
 // The slab rays of a packet, lane by lane.
 struct PacketRays {
   Float8 nearOrigin[3], farOrigin[3], inverse[3];
-  Int8 backward[3]; // all bits set where the lane's ray runs backward on the axis
+  Int8 backward[3];  // all bits set where the lane's ray runs backward on the axis
 };
 
 PacketRays GatherRays(const StateSlot* states, int lanes) {
@@ -187,7 +187,7 @@ void WalkPacketPlain(const CollisionMesh& mesh, StateSlot* states, int lanes) {
   WalkPacketBody(mesh, states, lanes);
 }
 
-} // namespace
+}  // namespace
 
 bool WideBoxTestAvailable() { return __builtin_cpu_supports("avx2"); }
 
@@ -236,4 +236,4 @@ void CollisionMesh::FirstHits(std::span<const Vec3> starts, std::span<const Vec3
   }
 }
 
-} // namespace brennic
+}  // namespace brennic

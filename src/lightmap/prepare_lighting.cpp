@@ -56,8 +56,7 @@ struct LightKeys {
 };
 
 // Later pairs override earlier ones, so the walk keeps the last of each key.
-LightKeys ReadLightKeys(const std::vector<UdmfPair>& keys, std::string_view suffix,
-                        bool withCone) {
+LightKeys ReadLightKeys(const std::vector<UdmfPair>& keys, std::string_view suffix, bool withCone) {
   LightKeys light;
   std::string colourKey = "lightcolor" + std::string(suffix);
   std::string intensityKey = "lightintensity" + std::string(suffix);
@@ -220,8 +219,8 @@ void CollectFlatLights(MapData& map, std::string_view mapName) {
     for (const char* flat : {"floor", "ceiling"}) {
       LightKeys keys = ReadLightKeys(sector.keys, flat, false);
       if (!keys.finite)
-        Warn(mapName, "sector " + std::to_string(i) + " has an unusable " + flat +
-                          " light; it is dropped");
+        Warn(mapName,
+             "sector " + std::to_string(i) + " has an unusable " + flat + " light; it is dropped");
       if (!keys.Valid()) continue;
       (flat[0] == 'f' ? sector.floorLight : sector.ceilingLight) = AppendSurfaceLight(map, keys);
     }

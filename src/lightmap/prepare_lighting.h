@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "map/vec3.h"
 #include "map/map_data.h"
+#include "map/vec3.h"
 
 namespace brennic {
 

@@ -1,8 +1,8 @@
 // The scene's first-hit query: the collision mesh's nearest triangle, turned
 // into the hit surface and the triangle's corners within that surface.
-#include "lightmap/scene_mesh.h"
-
 #include <algorithm>
+
+#include "lightmap/scene_mesh.h"
 
 namespace brennic {
 

@@ -262,8 +262,7 @@ bool SunCandidates::MayHitSky(Vec3 p) const {
           MakeTraceSegment(p + chunks.first[k] * d, p + chunks.last[k] * d);
       SegmentTriangleHit hit;
       if (SegmentOverlapsBox(segment, leaf) &&
-          SegmentHitsTriangle(segment.start, segment.end, sky.v0, sky.v1, sky.v2, hit) &&
-          hit.t < 1)
+          SegmentHitsTriangle(segment.start, segment.end, sky.v0, sky.v1, sky.v2, hit) && hit.t < 1)
         return true;
     }
   }

@@ -26,8 +26,8 @@ class SunCandidates {
 
  private:
   struct SkyTriangle {
-    Vec3 v0, v1, v2;  // in the order the collision mesh reads them
-    int32_t leaf;     // its node in the collision tree
+    Vec3 v0, v1, v2;                // in the order the collision mesh reads them
+    int32_t leaf;                   // its node in the collision tree
     double lo[3] = {}, hi[3] = {};  // the leaf box grown by margin_
   };
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "map/vec3.h"
 #include "map/map_data.h"
+#include "map/vec3.h"
 
 namespace brennic {
 

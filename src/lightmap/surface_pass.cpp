@@ -85,8 +85,8 @@ void LightmapBaker::PlaceSurfaces() {
       ComputeLightmapCoords(s, pageWidth, pageHeight);
     }
     surfaceSeeds_.push_back(seed);
-    uint64_t draws = 2 * uint64_t(multisample - 1) * uint64_t(s.texelWidth) *
-                     uint64_t(s.texelHeight);
+    uint64_t draws =
+        2 * uint64_t(multisample - 1) * uint64_t(s.texelWidth) * uint64_t(s.texelHeight);
     seed = TexelRandom::Advance(seed, draws);
   }
 }

@@ -144,7 +144,7 @@ struct SlabRay {
       inverse[axis] = Splat(1.0f / component);
     }
   }
-  int nearBound[3], farBound[3]; // rows of WideNode::bounds
+  int nearBound[3], farBound[3];  // rows of WideNode::bounds
   Float4 nearOrigin[3], farOrigin[3], inverse[3];
 };
 
@@ -251,9 +251,9 @@ inline BlockHits HitBlock(const TriangleBlock& block, const SplatSegment& segmen
 
 // One chunk of a segment as the plain walk searches it.
 struct Chunk {
-  float f, e; // its start and end as fractions of the whole segment
+  float f, e;  // its start and end as fractions of the whole segment
   TraceSegment segment;
-  SplatSegment splat; // of segment.start and segment.end - segment.start
+  SplatSegment splat;  // of segment.start and segment.end - segment.start
 };
 
 // Storage for a chunk that is filled only when the chunk is first needed.
@@ -266,7 +266,7 @@ union ChunkSlot {
 // first asked for: most searches end in the first few, and most chunks
 // need only their span.
 class ChunkList {
-public:
+ public:
   ChunkList(Vec3 a, Vec3 d, float len, float chunk)
       : a_(a), d_(d), len_(len), chunk_(chunk), chunksPerFraction_(len / chunk) {}
 
@@ -305,7 +305,7 @@ public:
     return chunk;
   }
 
-private:
+ private:
   Vec3 a_, d_;
   float len_, chunk_;
   float chunksPerFraction_;
@@ -313,7 +313,7 @@ private:
   int count_ = 0;
   // Each chunk's start and end along the segment, before the division by len.
   float starts_[kChunkCapacity], ends_[kChunkCapacity];
-  uint32_t made_ = 0; // bit k: chunk k has its span and segment
+  uint32_t made_ = 0;  // bit k: chunk k has its span and segment
   ChunkSlot chunks_[kChunkCapacity];
 };
 
@@ -322,16 +322,18 @@ private:
 // among the confirmed hits considered, whatever the order the blocks come
 // in, so a single segment's walk and a packet's walk give the same answer.
 class FirstHitState {
-public:
+ public:
   FirstHitState(const CollisionMesh& mesh, Vec3 a, Vec3 d, float len, float chunk, float extent)
-      : ray(a, d, extent * kMarginShare), mesh_(mesh), margin_(extent * kMarginShare),
+      : ray(a, d, extent * kMarginShare),
+        mesh_(mesh),
+        margin_(extent * kMarginShare),
         chunks_(a, d, len, chunk) {}
 
   // Each triangle's hit in the first chunk, among those whose span meets
   // the block's widened box from `enter` to `leave`, where it counts.
   void Consider(int32_t index, float enter, float leave) {
     const TriangleBlock& block = mesh_.wide.blocks[size_t(index)];
-    int open = 0xF; // triangles that may still count in a later chunk
+    int open = 0xF;  // triangles that may still count in a later chunk
     const float from = enter - kSlack, to = leave + kSlack;
     for (int k = chunks_.FirstReaching(enter); open && k <= bestChunk_ && chunks_.Has(k); ++k) {
       if (chunks_.EndsBefore(k, from)) continue;
@@ -378,14 +380,14 @@ public:
 
   const SlabRay ray;
 
-private:
+ private:
   static constexpr int kNone = kChunkCapacity;
 
   const CollisionMesh& mesh_;
   const float margin_;
   ChunkList chunks_;
   int bestChunk_ = kNone;
-  float limit_ = 1 + kSlack; // no chunk after the best one can matter
+  float limit_ = 1 + kSlack;  // no chunk after the best one can matter
   float bestT_ = 1;
   // Leaves are numbered in the left-first walk's order.
   int32_t bestLeaf_ = INT32_MAX;
@@ -403,4 +405,4 @@ inline bool WideSearchable(const WideTree& wide, float extent, float len) {
   return Searchable(wide, extent) && len <= FLT_MAX;
 }
 
-} // namespace brennic::wide_search
+}  // namespace brennic::wide_search

@@ -190,12 +190,10 @@ class WideBuilder {
     for (int a = 1; a < 3; ++a)
       if (centres.hi[a] - centres.lo[a] > centres.hi[axis] - centres.lo[axis]) axis = a;
     const size_t middle = range.begin + range.Count() / 2;
-    std::nth_element(items_.begin() + std::ptrdiff_t(range.begin),
-                     items_.begin() + std::ptrdiff_t(middle),
-                     items_.begin() + std::ptrdiff_t(range.end),
-                     [axis](const Item& a, const Item& b) {
-                       return a.centroid[axis] < b.centroid[axis];
-                     });
+    std::nth_element(
+        items_.begin() + std::ptrdiff_t(range.begin), items_.begin() + std::ptrdiff_t(middle),
+        items_.begin() + std::ptrdiff_t(range.end),
+        [axis](const Item& a, const Item& b) { return a.centroid[axis] < b.centroid[axis]; });
     return middle;
   }
 

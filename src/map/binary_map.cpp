@@ -64,21 +64,28 @@ std::vector<Vertex> DecodeVertexes(const uint8_t* data, size_t size) {
 
 std::optional<int32_t> HexenLineId(int32_t special, const int32_t (&args)[5]) {
   switch (special) {
-    case 1: return args[3];
-    case 5: return args[4];
-    case 121: return args[0] + 256 * args[4];
-    case 156: return args[1];
+    case 1:
+      return args[3];
+    case 5:
+      return args[4];
+    case 121:
+      return args[0] + 256 * args[4];
+    case 156:
+      return args[1];
     case 160:
       if (args[1] & 8) return args[4];
       return std::nullopt;
-    case 181: return args[2];
+    case 181:
+      return args[2];
     case 190:
       if (args[1] == 3) return args[0];
       return std::nullopt;
     case 208:
     case 215:
-    case 222: return args[0];
-    default: return std::nullopt;
+    case 222:
+      return args[0];
+    default:
+      return std::nullopt;
   }
 }
 
@@ -136,7 +143,8 @@ void LoadBinaryMap(MapData& map, WadReader& reader, int markerIndex) {
   bool hexen = map.HexenSpecials;
   // Things, vertices, lines, sides, sectors: each read seeks first, so
   // where the data lie in the file does not matter.
-  auto things = ReadMapLump(reader, markerIndex, "THINGS", hexen ? kHexenThingSize : kDoomThingSize);
+  auto things =
+      ReadMapLump(reader, markerIndex, "THINGS", hexen ? kHexenThingSize : kDoomThingSize);
   map.ThingList = DecodeThings(things.data(), things.size(), hexen);
   auto vertexes = ReadMapLump(reader, markerIndex, "VERTEXES", kVertexSize);
   map.VertexList = DecodeVertexes(vertexes.data(), vertexes.size());

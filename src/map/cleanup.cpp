@@ -55,7 +55,8 @@ void RemoveZeroLengthLines(MapData& map) {
   size_t before = map.LineList.size();
   Compact(map.LineList, keep);
   size_t dropped = before - map.LineList.size();
-  if (dropped > 0) ConsolePrintf("   Removed %zu line%s with 0 length.\n", dropped, Plural(dropped));
+  if (dropped > 0)
+    ConsolePrintf("   Removed %zu line%s with 0 length.\n", dropped, Plural(dropped));
 }
 
 void PruneSides(MapData& map) {

@@ -15,7 +15,7 @@ struct Node {
   // The exact delta in Fixed units: a line longer than 32767 map units does
   // not fit 32 bits. The node writers halve it to fit their fields.
   int64_t dx, dy;
-  int16_t bbox[2][4];   // per child: top, bottom, left, right in map units
+  int16_t bbox[2][4];    // per child: top, bottom, left, right in map units
   uint32_t children[2];  // kSubsectorBit set: subsector number in the low bits
 };
 

@@ -32,7 +32,7 @@ struct Vertex {
 
 struct UdmfVertex {
   std::vector<UdmfPair> keys;
-  double zfloor = 100000;    // a Fixed value held in a double; 100000 = not given
+  double zfloor = 100000;  // a Fixed value held in a double; 100000 = not given
   double zceiling = 100000;
 };
 
@@ -65,7 +65,7 @@ struct Linedef {
 struct Sidedef {
   int16_t textureoffset = 0;
   int16_t rowoffset = 0;
-  char toptexture[8] = {};     // NUL-padded, not necessarily terminated
+  char toptexture[8] = {};  // NUL-padded, not necessarily terminated
   char bottomtexture[8] = {};
   char midtexture[8] = {};
   int32_t sector = -1;

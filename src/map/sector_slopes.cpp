@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "map/unit_plane.h"
 #include "base/text.h"
+#include "map/unit_plane.h"
 
 namespace brennic {
 namespace {
@@ -171,8 +171,8 @@ void AlignPlane(MapData& map, const Linedef& line, int32_t sloped, int32_t other
   if (!far) return;
   Sector& sector = map.SectorList[size_t(sloped)];
   double lineHeight = OwnHeight(map.SectorList[size_t(other)], floor);
-  std::optional<Plane> plane = PlaneThrough(At(a, lineHeight), At(b, lineHeight),
-                                            At(*far, OwnHeight(sector, floor)), floor);
+  std::optional<Plane> plane =
+      PlaneThrough(At(a, lineHeight), At(b, lineHeight), At(*far, OwnHeight(sector, floor)), floor);
   if (plane) PlaneOf(sector, floor) = *plane;
 }
 

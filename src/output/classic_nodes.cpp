@@ -4,19 +4,19 @@
 // nodes by the GL lump writer.
 #include "output/classic_nodes.h"
 
-#include "bsp/geometry.h"
-#include "wad/bytes.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
 
+#include "bsp/geometry.h"
+#include "wad/bytes.h"
+
 namespace brennic {
 namespace {
 
-constexpr size_t kMaxIndex16 = 32767;  // signed 16-bit seg, subsector and node numbers
-constexpr size_t kMaxVertices = 65535; // unsigned seg vertex fields of limit-removing ports
+constexpr size_t kMaxIndex16 = 32767;   // signed 16-bit seg, subsector and node numbers
+constexpr size_t kMaxVertices = 65535;  // unsigned seg vertex fields of limit-removing ports
 
 int16_t RoundToUnit(Fixed value) {
   int64_t unit = (int64_t(value) + 0x8000) >> 16;
@@ -24,9 +24,10 @@ int16_t RoundToUnit(Fixed value) {
 }
 
 class ClassicBuilder {
-public:
+ public:
   explicit ClassicBuilder(const MapData& map)
-      : map_(map), mapCount_(size_t(std::max(map.MapVertexCount, 0))),
+      : map_(map),
+        mapCount_(size_t(std::max(map.MapVertexCount, 0))),
         added_(map.GLVertexList.size() > mapCount_ ? map.GLVertexList.size() - mapCount_ : 0, -1),
         segLeaf_(map.GLSegList.size(), -1) {
     for (size_t leaf = 0; leaf < map.GLLeafList.size(); ++leaf) {
@@ -49,7 +50,7 @@ public:
     return std::move(out_);
   }
 
-private:
+ private:
   int32_t VertexIndex(int32_t glIndex) {
     if (size_t(glIndex) < mapCount_) return glIndex;
     int32_t& index = added_[size_t(glIndex) - mapCount_];
@@ -118,8 +119,8 @@ private:
 
   const MapData& map_;
   size_t mapCount_;
-  std::vector<int32_t> added_;   // per added GL vertex, its VERTEXES index or -1
-  std::vector<int32_t> segLeaf_; // per GL seg, its leaf
+  std::vector<int32_t> added_;    // per added GL vertex, its VERTEXES index or -1
+  std::vector<int32_t> segLeaf_;  // per GL seg, its leaf
   ClassicNodes out_;
 };
 
@@ -147,7 +148,7 @@ std::string LimitMessage(const MapData& map, const ClassicNodes& nodes) {
   return "";
 }
 
-} // namespace
+}  // namespace
 
 ClassicNodes BuildClassicNodes(const MapData& map) {
   if (map.GLLeafList.empty() || map.GLSegList.empty()) return {};
@@ -176,4 +177,4 @@ std::vector<uint8_t> EncodeClassicVertices(const std::vector<ClassicVertex>& ver
   return std::move(out.bytes);
 }
 
-} // namespace brennic
+}  // namespace brennic

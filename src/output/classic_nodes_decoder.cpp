@@ -25,7 +25,7 @@ std::vector<ClassicSeg> ReadSegs(std::span<const uint8_t> lump) {
   return segs;
 }
 
-} // namespace
+}  // namespace
 
 DecodedClassicNodes DecodeClassicNodes(const ClassicLumpBytes& lumps,
                                        std::span<const Vertex> vertices) {
@@ -46,4 +46,4 @@ DecodedClassicNodes DecodeClassicNodes(const ClassicLumpBytes& lumps,
   return out;
 }
 
-} // namespace brennic
+}  // namespace brennic

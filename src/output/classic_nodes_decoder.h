@@ -2,12 +2,12 @@
 // VERTEXES lump they index.
 #pragma once
 
-#include "map/map_data.h"
-#include "output/classic_nodes.h"
-
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "map/map_data.h"
+#include "output/classic_nodes.h"
 
 namespace brennic {
 
@@ -16,10 +16,10 @@ struct ClassicLumpBytes {
 };
 
 struct DecodedClassicNodes {
-  std::vector<Vertex> vertices; // the whole VERTEXES lump, the added vertices included
+  std::vector<Vertex> vertices;  // the whole VERTEXES lump, the added vertices included
   std::vector<ClassicSeg> segs;
   std::vector<Subsector> subsectors;
-  std::vector<Node> nodes; // children carry kSubsectorBit as in the GL tree
+  std::vector<Node> nodes;  // children carry kSubsectorBit as in the GL tree
 };
 
 // `vertices` are those of the VERTEXES lump. Malformed input, or a
@@ -28,4 +28,4 @@ struct DecodedClassicNodes {
 DecodedClassicNodes DecodeClassicNodes(const ClassicLumpBytes& lumps,
                                        std::span<const Vertex> vertices);
 
-} // namespace brennic
+}  // namespace brennic

@@ -71,7 +71,8 @@ void WriteGLSegs(WadWriter& writer, const MapData& map, bool v5) {
   }
   writer.StoreLump("GL_SEGS", out.bytes);
   if (!v5 && map.GLSegList.size() >= 32768)
-    ConsolePrintf("   GL_SEGS is too big for some ports. (%d GL segs)\n", int(map.GLSegList.size()));
+    ConsolePrintf("   GL_SEGS is too big for some ports. (%d GL segs)\n",
+                  int(map.GLSegList.size()));
 }
 
 void WriteGLSubsectorsV5(WadWriter& writer, const Subsector* leaves, size_t count) {

@@ -65,17 +65,15 @@ void ReadSurfaces(DecoderInput& in, DecodedLightmap& lump) {
   uint32_t expectedFirst = 0;
   for (size_t i = 0; i < lump.surfaces.size(); ++i) {
     DecodedLightmapSurface& s = lump.surfaces[i];
-    uint32_t end = i + 1 < lump.surfaces.size() ? lump.surfaces[i + 1].firstCoordinate
-                                                : lump.coordinateCount;
-    if (s.firstCoordinate != expectedFirst || end < s.firstCoordinate ||
-        end > lump.coordinateCount)
+    uint32_t end =
+        i + 1 < lump.surfaces.size() ? lump.surfaces[i + 1].firstCoordinate : lump.coordinateCount;
+    if (s.firstCoordinate != expectedFirst || end < s.firstCoordinate || end > lump.coordinateCount)
       in.Fail("surface coordinates out of order");
     s.vertexCount = end - s.firstCoordinate;
     if (s.kind <= 3 && s.vertexCount != 4) in.Fail("wall without four coordinates");
     expectedFirst = end;
   }
-  if (lump.surfaces.empty() && lump.coordinateCount != 0)
-    in.Fail("coordinates without surfaces");
+  if (lump.surfaces.empty() && lump.coordinateCount != 0) in.Fail("coordinates without surfaces");
 }
 
 void ReadCoordinates(DecoderInput& in, DecodedLightmap& lump) {

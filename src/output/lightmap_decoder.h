@@ -38,7 +38,7 @@ struct DecodedLightmap {
   uint32_t sampleCount = 0;
   std::vector<DecodedLightCell> cells;  // y * gridWidth + x
   std::vector<DecodedLightmapSurface> surfaces;
-  std::vector<float> coordinates;  // u, v per vertex, in the lump's vertex order
+  std::vector<float> coordinates;            // u, v per vertex, in the lump's vertex order
   std::vector<std::vector<uint16_t>> pages;  // pageSize * pageSize * 3 halves each
   uint64_t contentSize = 0;                  // inflated bytes
 };

@@ -112,11 +112,11 @@ void AppendPages(ByteSink& sink, const std::vector<LightmapPage>& pages) {
 
 void WriteLightmapLump(const BakedLightmap& lightmap, WadWriter& out) {
   const LumpCounts counts = CountContent(lightmap);
-  const uint64_t size = LightmapContentSize(lightmap.cells.size(), counts.samples,
-                                            lightmap.surfaces.size(), counts.coordinates,
-                                            uint64_t(lightmap.pageSize), lightmap.pages.size());
-  CheckLightmapLimits(size, int64_t(lightmap.pages.size()), lightmap.pageSize,
-                      lightmap.gridWidth, lightmap.gridHeight);
+  const uint64_t size =
+      LightmapContentSize(lightmap.cells.size(), counts.samples, lightmap.surfaces.size(),
+                          counts.coordinates, uint64_t(lightmap.pageSize), lightmap.pages.size());
+  CheckLightmapLimits(size, int64_t(lightmap.pages.size()), lightmap.pageSize, lightmap.gridWidth,
+                      lightmap.gridHeight);
 
   ByteSink sink;
   sink.bytes.reserve(size_t(size));

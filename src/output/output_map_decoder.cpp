@@ -23,9 +23,7 @@ int FindLump(const WadReader& reader, const char* name, int first, int end) {
   return -1;
 }
 
-Bytes ReadIf(WadReader& reader, int index) {
-  return index < 0 ? Bytes() : reader.ReadLump(index);
-}
+Bytes ReadIf(WadReader& reader, int index) { return index < 0 ? Bytes() : reader.ReadLump(index); }
 
 void DecodeBinaryRecords(WadReader& reader, int marker, MapData& m) {
   const bool hexen = reader.HasBehaviorLump(marker);
@@ -55,9 +53,8 @@ void DecodeGLLumpSet(WadReader& reader, int end, DecodedOutputMap& out) {
 // The program writes its streams into SSECTORS; plain Doom subsectors there
 // (a map no node builder of GL nodes has seen) are no tree of ours.
 bool HoldsNodeStream(const Bytes& ssectors) {
-  return ssectors.size() >= 3 &&
-         (std::memcmp(ssectors.data(), "XGL", 3) == 0 ||
-          std::memcmp(ssectors.data(), "ZGL", 3) == 0);
+  return ssectors.size() >= 3 && (std::memcmp(ssectors.data(), "XGL", 3) == 0 ||
+                                  std::memcmp(ssectors.data(), "ZGL", 3) == 0);
 }
 
 void DecodeRecordsAndTree(WadReader& reader, int marker, int end, DecodedOutputMap& out) {

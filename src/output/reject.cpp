@@ -23,7 +23,8 @@ std::vector<uint8_t> RemapReject(const std::vector<uint8_t>& table, uint64_t old
   for (uint64_t i = 0; i < n; ++i) {
     for (uint64_t j = 0; j < n; ++j) {
       uint64_t oldBit = uint64_t(origin[i]) * oldSectors + uint64_t(origin[j]);
-      if (oldBit / 8 < table.size() && RejectBit(table, oldBit)) result[(i * n + j) / 8] |= uint8_t(1u << ((i * n + j) % 8));
+      if (oldBit / 8 < table.size() && RejectBit(table, oldBit))
+        result[(i * n + j) / 8] |= uint8_t(1u << ((i * n + j) % 8));
     }
   }
   return result;
@@ -52,7 +53,8 @@ void PrepareReject(MapData& map, WadReader& reader, int markerIndex, const Setti
     if (!table.empty()) ConsolePrintf("   REJECT is the wrong size, so it will be removed.\n");
     return;
   }
-  map.RejectTable = loaded == sectors ? std::move(table) : RemapReject(table, loaded, map.SectorOrigin);
+  map.RejectTable =
+      loaded == sectors ? std::move(table) : RemapReject(table, loaded, map.SectorOrigin);
 }
 
 }  // namespace brennic

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "blockmap/blockmap_builder.h"
 #include "base/console.h"
+#include "blockmap/blockmap_builder.h"
 #include "output/classic_nodes.h"
 #include "output/gl_lumps.h"
 #include "output/gl_node_stream.h"
@@ -121,7 +121,8 @@ void ForUdmfLumps(const MapWriteContext& c, int first, Visit visit) {
 
 void CopyUdmfMap(const MapWriteContext& c) {
   c.writer.CopyEntry(c.reader, c.markerIndex);
-  ForUdmfLumps(c, c.markerIndex + 1, [&](int i, const std::string&) { c.writer.CopyEntry(c.reader, i); });
+  ForUdmfLumps(c, c.markerIndex + 1,
+               [&](int i, const std::string&) { c.writer.CopyEntry(c.reader, i); });
   c.writer.StartLump("ENDMAP");
 }
 

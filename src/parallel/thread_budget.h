@@ -18,7 +18,8 @@ class ThreadBudget {
   void Give(int32_t count);
   // Waits until `ready(freeThreads)` holds; it is checked under the
   // budget's lock, again after every Give.
-  template <typename Ready> void WaitUntil(Ready ready) {
+  template <typename Ready>
+  void WaitUntil(Ready ready) {
     std::unique_lock<std::mutex> hold(mutex_);
     changed_.wait(hold, [&] { return ready(free_); });
   }

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "base/console.h"
-#include "udmf/script_error.h"
 #include "base/text.h"
+#include "udmf/script_error.h"
 
 namespace brennic {
 namespace {
@@ -174,9 +174,9 @@ void ReadWord() {
   size_t n = 0;
   while (sc.pos < sc.end && n < kMaxTokenLength) {
     uint8_t b = *sc.pos;
-    bool numberSign = b == '+' && (n == 0 ? SignStartsNumber(sc.pos)
-                                          : AtExponentSign(out, n) && sc.pos + 1 < sc.end &&
-                                                IsDigit(sc.pos[1]));
+    bool numberSign =
+        b == '+' && (n == 0 ? SignStartsNumber(sc.pos)
+                            : AtExponentSign(out, n) && sc.pos + 1 < sc.end && IsDigit(sc.pos[1]));
     if ((kClasses[b] & ends) && !numberSign &&
         (b != '/' || sc.cSyntax || AtCommentSlash(sc.pos, '/') || AtCommentSlash(sc.pos, '*')))
       break;

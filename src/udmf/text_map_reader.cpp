@@ -8,11 +8,11 @@
 #include <mutex>
 #include <string_view>
 
+#include "base/text.h"
 #include "map/unit_plane.h"
 #include "udmf/key_string_pool.h"
 #include "udmf/script_scanner.h"
 #include "udmf/text_map.h"
-#include "base/text.h"
 
 namespace brennic {
 namespace {

@@ -78,8 +78,8 @@ Camera LargestSectorCamera(const MapData& map) {
   float x = float(cx[best] / area[best]), y = float(cy[best] / area[best]);
   // The centre of a bent sector may lie outside it; its largest piece's
   // centre never does, since every piece is convex.
-  if (SubsectorSector(map, FindSubsector(map, int32_t(std::lround(x)),
-                                         int32_t(std::lround(y)))) != int32_t(best)) {
+  if (SubsectorSector(map, FindSubsector(map, int32_t(std::lround(x)), int32_t(std::lround(y)))) !=
+      int32_t(best)) {
     x = float(largestLeaf[best].cx);
     y = float(largestLeaf[best].cy);
   }

@@ -60,7 +60,7 @@ std::vector<Point2> SubsectorLoop(const DecodedGLTree& tree, size_t subsector) {
 }
 
 std::vector<Point2> SubsectorOutline(const DecodedGLTree& tree, size_t subsector,
-                                         const MapFrame& frame) {
+                                     const MapFrame& frame) {
   std::vector<Point2> outline = SubsectorLoop(tree, subsector);
   for (Point2& p : outline) p = frame.ToPixel(p.x, p.y);
   return outline;

@@ -11,7 +11,7 @@
 
 namespace brennic {
 
-inline constexpr int kFrameMargin = 8;     // pixels around the map
+inline constexpr int kFrameMargin = 8;      // pixels around the map
 inline constexpr int kMaxFrameSide = 1024;  // pixels, margins included
 
 struct MapFrame {
@@ -34,6 +34,6 @@ Point2 TreeVertex(const DecodedGLTree& tree, int32_t index);
 std::vector<Point2> SubsectorLoop(const DecodedGLTree& tree, size_t subsector);
 // The same in pixel units.
 std::vector<Point2> SubsectorOutline(const DecodedGLTree& tree, size_t subsector,
-                                         const MapFrame& frame);
+                                     const MapFrame& frame);
 
 }  // namespace brennic

@@ -61,8 +61,7 @@ std::optional<BrightestTexel> FindBrightestTexel(const DecodedLightmap& lightmap
   for (size_t p = 0; p < lightmap.pages.size(); ++p) {
     for (size_t t = 0; t < side * side; ++t) {
       float l = TexelLuminance(lightmap.pages[p], t);
-      if (!best || l > best->luminance)
-        best = BrightestTexel{p, int(t % side), int(t / side), l};
+      if (!best || l > best->luminance) best = BrightestTexel{p, int(t % side), int(t / side), l};
     }
   }
   return best;

@@ -18,8 +18,8 @@ inline constexpr Rgb kMiniseg{40, 40, 40};
 inline constexpr Rgb kGapSeg{255, 0, 0};
 // Widths in pixels; a gap seg also gets a dot of kGapDotRadius at each end,
 // since most gaps are shorter than a pixel.
-inline constexpr double kOneSidedWidth = 2, kTwoSidedWidth = 1, kMinisegWidth = 1,
-                        kGapSegWidth = 3, kGapDotRadius = 3;
+inline constexpr double kOneSidedWidth = 2, kTwoSidedWidth = 1, kMinisegWidth = 1, kGapSegWidth = 3,
+                        kGapDotRadius = 3;
 
 // A line-less seg is a miniseg when it has a partner across the partition,
 // a gap seg (closing an unclosed subsector) when it has none.

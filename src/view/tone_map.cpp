@@ -23,8 +23,7 @@ Rgb TexelColour(const std::vector<uint16_t>& page, size_t texel, float exposure)
 
 float TexelLuminance(const std::vector<uint16_t>& page, size_t texel) {
   const uint16_t* h = page.data() + texel * 3;
-  return 0.2126f * HalfToFloat(h[0]) + 0.7152f * HalfToFloat(h[1]) +
-         0.0722f * HalfToFloat(h[2]);
+  return 0.2126f * HalfToFloat(h[0]) + 0.7152f * HalfToFloat(h[1]) + 0.0722f * HalfToFloat(h[2]);
 }
 
 Image PageImage(const DecodedLightmap& lightmap, size_t page, float exposure) {
@@ -32,8 +31,8 @@ Image PageImage(const DecodedLightmap& lightmap, size_t page, float exposure) {
   Image image(side, side);
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x)
-      image.Set(x, y, TexelColour(lightmap.pages[page], size_t(y) * size_t(side) + size_t(x),
-                                  exposure));
+      image.Set(x, y,
+                TexelColour(lightmap.pages[page], size_t(y) * size_t(side) + size_t(x), exposure));
   return image;
 }
 

@@ -68,8 +68,8 @@ bool ParseCamera(const std::string& text, std::optional<Camera>& camera) {
   const std::optional<std::vector<double>> n = ParseNumbers(text, ',');
   if (!n || n->size() < 4 || n->size() > 5) return false;
   const std::vector<double>& v = *n;
-  camera = Camera{{float(v[0]), float(v[1]), float(v[2])}, float(v[3]),
-                  v.size() == 5 ? float(v[4]) : 0};
+  camera =
+      Camera{{float(v[0]), float(v[1]), float(v[2])}, float(v[3]), v.size() == 5 ? float(v[4]) : 0};
   return true;
 }
 
@@ -185,8 +185,8 @@ bool ViewMap(const DecodedOutputMap& map, const ViewOptions& options) {
     const ViewScene view = BuildViewScene(map);
     const Camera camera = options.camera ? *options.camera : DefaultCamera(view.map);
     WritePng(PicturePath(options.outputDir, map.name, "view"),
-             DrawFirstPersonView(view, *map.lightmap, camera, options.viewWidth,
-                                 options.viewHeight, options.exposure));
+             DrawFirstPersonView(view, *map.lightmap, camera, options.viewWidth, options.viewHeight,
+                                 options.exposure));
   }
   if (map.lightmap) {
     for (size_t p = 0; p < map.lightmap->pages.size(); ++p)

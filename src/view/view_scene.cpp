@@ -8,9 +8,9 @@
 #include <map>
 #include <tuple>
 
+#include "base/console.h"
 #include "lightmap/half_float.h"
 #include "lightmap/prepare_lighting.h"
-#include "base/console.h"
 
 namespace brennic {
 namespace {

@@ -1,9 +1,9 @@
 // Lump-name helpers shared by the reader, the writer and the map code.
 #include "wad/wad_format.h"
 
-#include "base/text.h"
-
 #include <cstring>
+
+#include "base/text.h"
 
 namespace brennic {
 

@@ -62,11 +62,10 @@ void WadReader::ReadDirectory() {
                                          std::to_string(header_.numLumps) + ")");
   // A directory that would run past the end of the file cannot be read;
   // say so before allocating room for an absurd lump count.
-  if (header_.numLumps > 0 &&
-      int64_t(header_.numLumps) * 16 > fileSize_ - header_.directoryOffset)
+  if (header_.numLumps > 0 && int64_t(header_.numLumps) * 16 > fileSize_ - header_.directoryOffset)
     throw FileFailure(kReadFailure, fileName_,
-                      "the directory of " + std::to_string(header_.numLumps) +
-                          " lumps at offset " + std::to_string(header_.directoryOffset) +
+                      "the directory of " + std::to_string(header_.numLumps) + " lumps at offset " +
+                          std::to_string(header_.directoryOffset) +
                           " runs past the end of the file (" + std::to_string(fileSize_) +
                           " bytes)");
   std::vector<uint8_t> raw_dir(size_t(header_.numLumps) * 16);
@@ -209,8 +208,7 @@ void WadReader::ReadExact(void* buffer, size_t n) {
   if (ReadError()) throw FileFailure(kReadFailure, fileName_, SystemErrorText(errno));
   throw FileFailure(kReadFailure, fileName_,
                     std::to_string(n) + " bytes at offset " + std::to_string(at) +
-                        " run past the end of the file (" + std::to_string(fileSize_) +
-                        " bytes)");
+                        " run past the end of the file (" + std::to_string(fileSize_) + " bytes)");
 }
 
 std::vector<uint8_t> WadReader::ReadLump(int i, size_t recordSize) {

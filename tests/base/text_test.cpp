@@ -14,11 +14,11 @@ TEST(EqualsNoCase, FoldsOnlyAsciiLetters) {
       {"MAP01", "map01", true},
       {"E1m1", "e1M1", true},
       {"", "", true},
-      {"MAP01", "MAP1", false},   // lengths differ
+      {"MAP01", "MAP1", false},  // lengths differ
       {"MAP01", "MAP010", false},
-      {"@", "`", false},           // 32 apart, but not letters
+      {"@", "`", false},  // 32 apart, but not letters
       {"[", "{", false},
-      {"\xC9", "\xE9", false},     // no folding above 127, whatever the locale
+      {"\xC9", "\xE9", false},  // no folding above 127, whatever the locale
       {"\xC9", "\xC9", true},
       {std::string_view("A\0B", 3), std::string_view("a\0b", 3), true},
   };

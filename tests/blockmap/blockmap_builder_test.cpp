@@ -1,13 +1,14 @@
 // The blockmap builder on small maps built in code: header, straight and
 // diagonal lines, the tie rules at block borders and corners, lines the
 // row walk must not lose, list sharing, and the size limits.
+#include "blockmap/blockmap_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
 #include <utility>
 
-#include "blockmap/blockmap_builder.h"
 #include "blockmap/blockmap_decoder.h"
 #include "blockmap/segment_blocks.h"
 #include "map/cleanup.h"
@@ -22,7 +23,8 @@ using Block = std::pair<int, int>;  // column, row
 using Blocks = std::set<Block>;
 
 // One line per segment; `extra` vertices only widen the bounds.
-MapData SegmentMap(const std::vector<Seg>& segs, const std::vector<std::pair<int, int>>& extra = {}) {
+MapData SegmentMap(const std::vector<Seg>& segs,
+                   const std::vector<std::pair<int, int>>& extra = {}) {
   MapData m;
   for (const Seg& s : segs) {
     Linedef line;
@@ -67,7 +69,8 @@ TEST(BlockmapBuilder, HeaderFloorsTheBoundsToMapUnits) {
   MapData m;
   // x from -300.5 to -172.9: map units -301 and -173, 128 apart, two columns;
   // y from 5.00002 to 132.5: map units 5 and 132, one row.
-  m.VertexList = {{-300 * 65536 - 32768, 5 * 65536 + 1}, {-173 * 65536 + 6000, 132 * 65536 + 32768}};
+  m.VertexList = {{-300 * 65536 - 32768, 5 * 65536 + 1},
+                  {-173 * 65536 + 6000, 132 * 65536 + 32768}};
   m.LineList.resize(1);
   m.LineList[0].v2 = 1;
   ComputeBoundingBox(m);
@@ -97,13 +100,17 @@ TEST(BlockmapBuilder, StraightLinesAndTieRules) {
       {"starts on a row border going down", {500, 256, 300, 200}, {{2, 1}, {3, 1}, {3, 2}}},
       {"ends on a column border", {100, 100, 256, 200}, {{0, 0}, {1, 0}, {1, 1}, {2, 1}}},
       // 45 degrees from a block corner: the diagonal rule picks the stepping.
-      {"diagonal up right", {256, 256, 640, 640},
+      {"diagonal up right",
+       {256, 256, 640, 640},
        {{2, 2}, {3, 2}, {3, 3}, {4, 3}, {4, 4}, {5, 4}, {5, 5}}},
-      {"diagonal down left", {640, 640, 256, 256},
+      {"diagonal down left",
+       {640, 640, 256, 256},
        {{2, 2}, {2, 3}, {3, 3}, {3, 4}, {4, 4}, {4, 5}, {5, 5}}},
-      {"diagonal down right", {256, 640, 640, 256},
+      {"diagonal down right",
+       {256, 640, 640, 256},
        {{4, 2}, {5, 2}, {3, 3}, {4, 3}, {2, 4}, {3, 4}, {2, 5}}},
-      {"diagonal up left", {640, 256, 256, 640},
+      {"diagonal up left",
+       {640, 256, 256, 640},
        {{4, 2}, {5, 2}, {3, 3}, {4, 3}, {2, 4}, {3, 4}, {2, 5}}},
       // Through the corner (384, 384), steep (rows first) and shallow.
       {"steep up right", {320, 256, 448, 512}, {{2, 2}, {2, 3}, {3, 3}, {3, 4}}},
@@ -133,8 +140,7 @@ TEST(BlockmapBuilder, LinesKeepEveryBlockTheyRunThrough) {
   };
   const Case cases[] = {
       {{3304, 3992, 3168, 3960}, {25, 30}},  // shallow, down and left
-      {{1184, 1172, 1096, 1116}, {9, 8}},
-      {{4997, 4096, 4773, 4064}, {39, 31}},
+      {{1184, 1172, 1096, 1116}, {9, 8}},   {{4997, 4096, 4773, 4064}, {39, 31}},
       {{16, 3872, 2064, 3824}, {10, 29}},    // runs 16 units per block row
       {{8193, 3040, 8185, 3208}, {63, 23}},  // steep
   };
@@ -179,7 +185,8 @@ TEST(BlockmapBuilder, RandomSegmentsAgainstTheExactOracle) {
   }
   for (size_t l = 0; l < segs.size(); ++l) {
     const Seg& s = segs[l];
-    SCOPED_TRACE(testing::Message() << "(" << s.x1 << "," << s.y1 << ")-(" << s.x2 << "," << s.y2 << ")");
+    SCOPED_TRACE(testing::Message()
+                 << "(" << s.x1 << "," << s.y1 << ")-(" << s.x2 << "," << s.y2 << ")");
     Blocks interior = OracleBlocks(d, s, true), touched = OracleBlocks(d, s, false);
     for (const Block& b : interior) EXPECT_TRUE(listed[l].count(b)) << b.first << "," << b.second;
     for (const Block& b : listed[l]) EXPECT_TRUE(touched.count(b)) << b.first << "," << b.second;
@@ -192,9 +199,9 @@ TEST(BlockmapBuilder, EqualListsAreStoredOnce) {
   // Line 0 crosses blocks 0..2 of the bottom row, line 1 lies in block 3;
   // the top row is empty.
   MapData m = SegmentMap({{10, 10, 300, 10}, {400, 10, 410, 20}}, {{500, 200}});
-  EXPECT_EQ(BuildBlockmap(m), (std::vector<uint16_t>{10, 10, 4, 2,                    //
-                                                     12, 12, 12, 15, 18, 18, 18, 18,  //
-                                                     0, 0, 0xFFFF, 0, 1, 0xFFFF, 0, 0xFFFF}));
+  EXPECT_EQ(BuildBlockmap(m), (std::vector<uint16_t>{10, 10, 4,      2,                       //
+                                                     12, 12, 12,     15, 18, 18,     18, 18,  //
+                                                     0,  0,  0xFFFF, 0,  1,  0xFFFF, 0,  0xFFFF}));
 }
 
 // 512 x 512 blocks: block numbers past 65535 still find the list they

@@ -1,9 +1,10 @@
 // The BLOCKMAP decoder: a built lump round-trips through the lump bytes,
 // and malformed lumps are refused instead of read past.
+#include "blockmap/blockmap_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include "blockmap/blockmap_builder.h"
-#include "blockmap/blockmap_decoder.h"
 #include "map/cleanup.h"
 #include "wad/bytes.h"
 

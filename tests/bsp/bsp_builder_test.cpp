@@ -262,7 +262,8 @@ TEST(BspBuilder, MapWithoutSegsGetsAnEmptyTree) {
   m.Line(m.Vertex(0, 0), m.Vertex(64, 0), -1);
   m.Line(m.Vertex(64, 0), m.Vertex(64, 64), -1);
   Built b = BuildNodes(m);
-  EXPECT_EQ(b.out, "Linedef 0 does not have a front side.\nLinedef 1 does not have a front side.\n");
+  EXPECT_EQ(b.out,
+            "Linedef 0 does not have a front side.\nLinedef 1 does not have a front side.\n");
   EXPECT_TRUE(b.map.GLNodeList.empty());
   EXPECT_TRUE(b.map.GLLeafList.empty());
   EXPECT_TRUE(b.map.GLSegList.empty());
@@ -363,7 +364,7 @@ TEST(BspBuilder, RandomLineSoupsOverTheWholeRange) {
   std::uniform_real_distribution<double> unit(0, 1);
   const std::set<std::string> meaningless = {
       "mixed sectors", "region sectors", "flat",    "all minisegs", "sector area",
-      "map area",      "not convex",     "partner", "reversed", "node box size"};
+      "map area",      "not convex",     "partner", "reversed",     "node box size"};
   int snaps = 0;
   for (int soup = 0; soup < 160; ++soup) {
     SCOPED_TRACE("soup " + std::to_string(soup));
@@ -408,7 +409,8 @@ std::vector<std::pair<int, int>> StarPolygon(std::mt19937& random, double cx, do
   for (int i = 0; i < corners; ++i) {
     const double a = start - (i + 0.5 * unit(random)) * turn / corners;
     double r = reach(a) * (low + (1 - low) * unit(random));
-    std::pair<int, int> p{int(std::lround(cx + r * std::cos(a))), int(std::lround(cy + r * std::sin(a)))};
+    std::pair<int, int> p{int(std::lround(cx + r * std::cos(a))),
+                          int(std::lround(cy + r * std::sin(a)))};
     if (points.empty() || points.back() != p) points.push_back(p);
   }
   return points;
@@ -416,7 +418,8 @@ std::vector<std::pair<int, int>> StarPolygon(std::mt19937& random, double cx, do
 
 double DistanceToEdge(double px, double py, std::pair<int, int> a, std::pair<int, int> b) {
   double dx = b.first - a.first, dy = b.second - a.second;
-  double t = std::clamp(((px - a.first) * dx + (py - a.second) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  double t =
+      std::clamp(((px - a.first) * dx + (py - a.second) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
   return std::hypot(px - a.first - t * dx, py - a.second - t * dy);
 }
 
@@ -446,7 +449,8 @@ TEST(BspBuilder, RandomClosedMapsOverTheWholeRange) {
       for (size_t i = 0; i < outer.size() && fits; ++i) {
         fits = DistanceToEdge(c.x, c.y, outer[i], outer[(i + 1) % outer.size()]) > c.r + 64;
       }
-      for (const Circle& o : placed) fits = fits && std::hypot(c.x - o.x, c.y - o.y) > c.r + o.r + 64;
+      for (const Circle& o : placed)
+        fits = fits && std::hypot(c.x - o.x, c.y - o.y) > c.r + o.r + 64;
       // The centre must lie inside the room: a ray toward +x crosses it oddly.
       int crossings = 0;
       for (size_t i = 0; i < outer.size(); ++i) {
@@ -468,7 +472,8 @@ TEST(BspBuilder, RandomClosedMapsOverTheWholeRange) {
       } else {
         // A sector inside the room.
         int inner = m.Sector();
-        for (int i = 0; i < n; ++i) m.Line(v[size_t(i)], v[size_t((i + 1) % n)], m.Side(inner), m.Side(room));
+        for (int i = 0; i < n; ++i)
+          m.Line(v[size_t(i)], v[size_t((i + 1) % n)], m.Side(inner), m.Side(room));
       }
     }
     Built b = BuildNodes(m);

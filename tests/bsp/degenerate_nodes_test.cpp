@@ -33,8 +33,7 @@ TEST(DegenerateMaps, OverlappingLinesGiveASoundTree) {
        SidedefVertexMap(freedm, marker(freedm, "MAP14"), 12)},
       {"freedoom2 MAP02, vertices collapsed onto 24 points",
        CollapsedVertexMap(freedoom2, marker(freedoom2, "MAP02"), 24, 1002)},
-      {"a room with 400 lines drawn over each other",
-       OverlappingRoom(400, 1024, 400).DoomLumps()},
+      {"a room with 400 lines drawn over each other", OverlappingRoom(400, 1024, 400).DoomLumps()},
   };
   // Overlapping lines of different sectors make no map whose sectors add up,
   // and a leaf's walk passes over the copies of a seg, which its node's box

@@ -52,8 +52,8 @@ WadSummary CheckWad(const std::string& name) {
     EXPECT_LE(unclosed, result.unpairedSegs) << name << " " << mapName;
   }
   std::printf("%s: maps=%d failed=%d gapSegs=%d unpairedSegs=%d forcedPairLeaves=%d\n",
-              name.c_str(), summary.maps, summary.failedMaps, summary.gapSegs,
-              summary.unpairedSegs, summary.forcedPairLeaves);
+              name.c_str(), summary.maps, summary.failedMaps, summary.gapSegs, summary.unpairedSegs,
+              summary.forcedPairLeaves);
   return summary;
 }
 

@@ -2,14 +2,14 @@
 // of plain segs counted at once, candidates given up once they cannot win)
 // against the plain walk over the set in order, on random sets full of
 // copies of one seg, container segs and long segs cut near their ends.
+#include "bsp/partition_scorer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
-
-#include "bsp/partition_scorer.h"
 
 namespace brennic::test {
 namespace {
@@ -31,8 +31,8 @@ struct RandomSet {
   void Feed(PartitionScorer& scorer) const {
     scorer.Clear(points.size());
     for (const Seg& s : segs)
-      scorer.Add(s.v1, s.v2, points[size_t(s.v1)].x, points[size_t(s.v1)].y,
-                 points[size_t(s.v2)].x, points[size_t(s.v2)].y, s.real, s.same, s.polyLoop);
+      scorer.Add(s.v1, s.v2, points[size_t(s.v1)].x, points[size_t(s.v1)].y, points[size_t(s.v2)].x,
+                 points[size_t(s.v2)].y, s.real, s.same, s.polyLoop);
   }
 };
 
@@ -191,8 +191,11 @@ TEST(PartitionScorer, ForcedSegGoesToTheBack) {
   RandomSet set;
   // A square, its right wall twice (once as a forced copy).
   set.points = {{0, 0}, {0, 64 * kUnit}, {64 * kUnit, 64 * kUnit}, {64 * kUnit, 0}};
-  set.segs = {{0, 1, true, false, 0}, {1, 2, true, false, 0}, {2, 3, true, false, 0},
-              {3, 0, true, false, 0}, {2, 3, true, false, 0}};
+  set.segs = {{0, 1, true, false, 0},
+              {1, 2, true, false, 0},
+              {2, 3, true, false, 0},
+              {3, 0, true, false, 0},
+              {2, 3, true, false, 0}};
   set.Feed(scorer);
   const Partition rightWall{Fixed(64 * kUnit), Fixed(64 * kUnit), 0, int64_t(-64 * kUnit)};
   EXPECT_EQ(scorer.Score(rightWall, false), 0) << "everything in front";

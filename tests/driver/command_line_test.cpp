@@ -1,5 +1,7 @@
 // The option parser in-process: a table of command lines with the settings,
 // messages, exit status and operands each must give.
+#include "driver/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +10,6 @@
 #include <sstream>
 #include <thread>
 #include <tuple>
-
-#include "driver/command_line.h"
 
 namespace brennic {
 namespace {
@@ -55,16 +55,28 @@ TEST(CommandLine, TableOfCases) {
       // the same option; an exact name wins over longer names it prefixes.
       {{"--out=x.wad"}, 2, "brennic: option `--out=x.wad' is ambiguous\n", kTry},
       {{"--outp", "x.wad"}, 2, "brennic: option `--outp' is ambiguous\n", kTry},
-      {{"--output", "x.wad"}, {}, "", "",
+      {{"--output", "x.wad"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_EQ(s.outputName, "x.wad"); }},
-      {{"--output-file=y.wad"}, {}, "", "",
+      {{"--output-file=y.wad"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_EQ(s.outputName, "y.wad"); }},
-      {{"--output-f", "z.wad"}, {}, "", "",
+      {{"--output-f", "z.wad"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_EQ(s.outputName, "z.wad"); }},
       {{"--gl", "--gl-only", "--no-sse", "--no-sse2", "--gl-m"}, {}, "", ""},
       {{"--gl-"}, 2, "brennic: option `--gl-' is ambiguous\n", kTry},
       {{"--s=4"}, 2, "brennic: option `--s=4' is ambiguous\n", kTry},
-      {{"--mu=8", "--ma", "E1M1"}, {}, "", "",
+      {{"--mu=8", "--ma", "E1M1"},
+       {},
+       "",
+       "",
        [](const Settings& s) {
          EXPECT_EQ(s.multisample, 8);
          EXPECT_EQ(s.mapFilter, "E1M1");
@@ -80,7 +92,10 @@ TEST(CommandLine, TableOfCases) {
       {{"--bogus=1"}, 2, "brennic: unrecognized option `--bogus=1'\n", kTry},
       {{"-W"}, 2, "brennic: invalid option -- W\n", kTry},
       {{"-W"}, 2, "brennic: illegal option -- W\n", kTry, {}, {}, true},
-      {{"-gqW"}, 2, "brennic: invalid option -- W\n", kTry,
+      {{"-gqW"},
+       2,
+       "brennic: invalid option -- W\n",
+       kTry,
        [](const Settings& s) { EXPECT_TRUE(s.noPrune); }},
       {{"-:"}, 2, "brennic: invalid option -- :\n", kTry},
       // -v is a known letter without an action: the "Try" line alone.
@@ -90,7 +105,10 @@ TEST(CommandLine, TableOfCases) {
       {{"-mMAP01"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.mapFilter, "MAP01"); }},
       {{"-o", "-x"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.outputName, "-x"); }},
       {{"--map="}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.mapFilter, ""); }},
-      {{"-f", "in.wad", "other.wad"}, {}, "", "",
+      {{"-f", "in.wad", "other.wad"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_EQ(s.inputName, "in.wad"); },
        {"other.wad"}},
       // Numbers: atoi, then raised or clamped, never rejected.
@@ -110,15 +128,15 @@ TEST(CommandLine, TableOfCases) {
        [](const Settings& s) { EXPECT_EQ(s.lightmapSampleSize, 1); }},
       {{"-j", ""}, {}, "brennic: -j  is not a number; read as 0\n", ""},
       {{"-M", " -7", "-p", "+5"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.maxSegs, 5); }},
-      {{"-S", "99999999999"}, {}, "", "",
+      {{"-S", "99999999999"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_EQ(s.lightmapSize, 1024); }},
-      {{"-Q", "16"}, {}, "", "",
-       [](const Settings& s) { EXPECT_EQ(s.lightmapSampleSize, 16); }},
+      {{"-Q", "16"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.lightmapSampleSize, 16); }},
       {{"-Q17"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.lightmapSampleSize, 32); }},
-      {{"-Q", "100"}, {}, "", "",
-       [](const Settings& s) { EXPECT_EQ(s.lightmapSampleSize, 128); }},
-      {{"--samples=3"}, {}, "", "",
-       [](const Settings& s) { EXPECT_EQ(s.lightmapSampleSize, 4); }},
+      {{"-Q", "100"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.lightmapSampleSize, 128); }},
+      {{"--samples=3"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.lightmapSampleSize, 4); }},
       {{"-M", "100"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.multisample, 64); }},
       {{"-M", "0"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.multisample, 1); }},
       {{"--bounces=12"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.bounces, 8); }},
@@ -128,12 +146,18 @@ TEST(CommandLine, TableOfCases) {
        "brennic: --bounces two is not a number; read as 0\n",
        "",
        [](const Settings& s) { EXPECT_EQ(s.bounces, 0); }},
-      {{"--bounces=3"}, {}, "", "",
+      {{"--bounces=3"},
+       {},
+       "",
+       "",
        [](const Settings& s) {
          EXPECT_EQ(s.bounces, 3);
          EXPECT_FALSE(s.highQuality) << "the bounce count alone leaves the default bake";
        }},
-      {{"-p", "2", "-s", "0", "-d", "-4"}, {}, "", "",
+      {{"-p", "2", "-s", "0", "-d", "-4"},
+       {},
+       "",
+       "",
        [](const Settings& s) {
          EXPECT_EQ(s.maxSegs, 3);
          EXPECT_EQ(s.splitCost, 1);
@@ -148,37 +172,64 @@ TEST(CommandLine, TableOfCases) {
       {{"-j", "-3"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.threadCount, -3); }},
       {{"--threads=12"}, {}, "", "", [](const Settings& s) { EXPECT_EQ(s.threadCount, 12); }},
       // Later options override earlier ones.
-      {{"-z", "-X"}, {}, "", "",
+      {{"-z", "-X"},
+       {},
+       "",
+       "",
        [](const Settings& s) {
          EXPECT_TRUE(s.extendedGLNodes);
          EXPECT_FALSE(s.compressNodes);
        }},
-      {{"-X", "-z"}, {}, "", "",
+      {{"-X", "-z"},
+       {},
+       "",
+       "",
        [](const Settings& s) {
          EXPECT_TRUE(s.extendedGLNodes);
          EXPECT_TRUE(s.compressNodes);
        }},
-      {{"-Z"}, {}, "", "",
+      {{"-Z"},
+       {},
+       "",
+       "",
        [](const Settings& s) {
          EXPECT_FALSE(s.extendedGLNodes);
          EXPECT_TRUE(s.compressNodes);
        }},
-      {{"-r", "-e"}, {}, "", "",
+      {{"-r", "-e"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_EQ(s.rejectMode, RejectMode::Rebuild); }},
-      {{"-e", "--zero-reject"}, {}, "", "",
+      {{"-e", "--zero-reject"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_EQ(s.rejectMode, RejectMode::Zeroes); }},
-      {{"-R", "-r"}, {}, "", "",
+      {{"-R", "-r"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_EQ(s.rejectMode, RejectMode::Empty); }},
       // The stream options keep their own fields; the writer lets -n win.
-      {{"-n", "-X"}, {}, "", "",
+      {{"-n", "-X"},
+       {},
+       "",
+       "",
        [](const Settings& s) {
          EXPECT_TRUE(s.classicNodes);
          EXPECT_TRUE(s.extendedGLNodes);
          EXPECT_FALSE(s.compressNodes);
        }},
-      {{"-r", "-E"}, {}, "", "",
+      {{"-r", "-E"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_EQ(s.rejectMode, RejectMode::KeepInput); }},
-      {{"-wNPqtc5b"}, {}, "", "",
+      {{"-wNPqtc5b"},
+       {},
+       "",
+       "",
        [](const Settings& s) {
          EXPECT_TRUE(s.showWarnings);
          EXPECT_FALSE(s.buildNodes);
@@ -192,34 +243,72 @@ TEST(CommandLine, TableOfCases) {
        }},
       // Non-options are moved behind the options, in their order; "--" ends
       // the options; "-" alone is a non-option.
-      {{"input.wad", "-m", "MAP01"}, {}, "", "",
+      {{"input.wad", "-m", "MAP01"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_EQ(s.mapFilter, "MAP01"); },
        {"input.wad"}},
-      {{"-m", "MAP01", "input.wad"}, {}, "", "",
+      {{"-m", "MAP01", "input.wad"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_EQ(s.mapFilter, "MAP01"); },
        {"input.wad"}},
       {{"a.wad", "-t", "b.wad", "-q", "c.wad"}, {}, "", "", {}, {"a.wad", "b.wad", "c.wad"}},
-      {{"-t", "--", "-q", "x.wad"}, {}, "", "",
+      {{"-t", "--", "-q", "x.wad"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_FALSE(s.noPrune); },
        {"-q", "x.wad"}},
-      {{"a.wad", "--", "-b"}, {}, "", "",
+      {{"a.wad", "--", "-b"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_EQ(s.blockmapMode, BlockmapMode::Build); },
        {"a.wad", "-b"}},
       {{"a.wad", "--"}, {}, "", "", {}, {"a.wad"}},
       {{"-", "-t"}, {}, "", "", {}, {"-"}},
       // POSIXLY_CORRECT: scanning stops at the first non-option.
-      {{"input.wad", "-m", "MAP01"}, {}, "", "",
+      {{"input.wad", "-m", "MAP01"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_FALSE(s.mapFilter); },
-       {"input.wad", "-m", "MAP01"}, true},
-      {{"-t", "input.wad", "-W"}, {}, "", "",
+       {"input.wad", "-m", "MAP01"},
+       true},
+      {{"-t", "input.wad", "-W"},
+       {},
+       "",
+       "",
        [](const Settings& s) { EXPECT_TRUE(s.noTiming); },
-       {"input.wad", "-W"}, true},
+       {"input.wad", "-W"},
+       true},
       // --help shows the values in force when it is reached.
-      {{"-p", "5", "--help", "-W"}, 0, "", "", {}, {}, false,
+      {{"-p", "5", "--help", "-W"},
+       0,
+       "",
+       "",
+       {},
+       {},
+       false,
        "Maximum segs to consider at each node (default 5)\n"},
-      {{"-p", "2", "--he"}, 0, "", "", {}, {}, false,
+      {{"-p", "2", "--he"},
+       0,
+       "",
+       "",
+       {},
+       {},
+       false,
        "Maximum segs to consider at each node (default 3)\n"},
-      {{"-M", "9", "-d", "99", "--help"}, 0, "", "", {}, {}, false,
+      {{"-M", "9", "-d", "99", "--help"},
+       0,
+       "",
+       "",
+       {},
+       {},
+       false,
        "Cost for avoiding diagonal splitters (default 99)\n"},
       {{"--vers"}, 0, "", "", {}, {}, false, "Brennic 1.0 ("},
       {{"-V", "-W"}, 0, "", "", {}, {}, false, "Brennic 1.0 ("},
@@ -277,18 +366,22 @@ TEST(CommandLine, UsageTextFillsSixValuesAndEndsWithoutNewline) {
   const std::string text = out.str();
   const std::string threads = std::to_string(std::thread::hardware_concurrency());
   EXPECT_EQ(text.rfind("Usage: brennic [options] sourcefile.wad\n", 0), 0u);
-  EXPECT_NE(text.find("  -p, --partition=NNN      Maximum segs to consider at each node (default 11)\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("  -p, --partition=NNN      Maximum segs to consider at each node (default 11)\n"),
+      std::string::npos);
   EXPECT_NE(text.find("  -s, --split-cost=NNN     Cost for splitting segs (default 22)\n"),
             std::string::npos);
   EXPECT_NE(text.find("(default 33)\n"), std::string::npos);
   EXPECT_NE(text.find("  -j, --threads=NNN        Number of threads used for raytracing (default " +
                       threads + ")\n"),
             std::string::npos);
-  EXPECT_NE(text.find("  -M, --multisample=NNN    Number of samples to use per texel (default 44)\n"),
-            std::string::npos);
-  EXPECT_NE(text.find("      --bounces=NNN        Bounces of the high-quality bake, 0 to 8 (default 5)\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("  -M, --multisample=NNN    Number of samples to use per texel (default 44)\n"),
+      std::string::npos);
+  EXPECT_NE(
+      text.find(
+          "      --bounces=NNN        Bounces of the high-quality bake, 0 to 8 (default 5)\n"),
+      std::string::npos);
   EXPECT_EQ(text.find("77"), std::string::npos);
   const std::string last = "      --help               Display this usage information";
   ASSERT_GE(text.size(), last.size());
@@ -300,8 +393,8 @@ auto Fields(const Settings& s) {
   return std::tie(s.outputName, s.inputName, s.mapFilter, s.buildNodes, s.checkPolyobjects,
                   s.maxSegs, s.splitCost, s.diagonalCost, s.extendedGLNodes, s.compressNodes,
                   s.glV5, s.classicNodes, s.blockmapMode, s.rejectMode, s.noPrune, s.writeComments,
-                  s.lightmapSampleSize, s.lightmapSize, s.multisample, s.highQuality,
-                  s.bounces, s.threadCount, s.showWarnings, s.noTiming);
+                  s.lightmapSampleSize, s.lightmapSize, s.multisample, s.highQuality, s.bounces,
+                  s.threadCount, s.showWarnings, s.noTiming);
 }
 
 // Every option that has both forms: the letter and the long name give the
@@ -428,9 +521,18 @@ TEST(CommandLine, VersionLine) {
 
 TEST(CommandLine, RoundUpPow2) {
   const std::pair<int32_t, int32_t> cases[] = {
-      {1, 1},     {2, 2},       {3, 4},         {16, 16},      {17, 32},
-      {1000, 1024}, {1024, 1024}, {0, 1},       {(1 << 29) + 1, 1 << 30},
-      {1 << 30, 1 << 30},       {-5, -5},       {(1 << 30) + 1, (1 << 30) + 1},
+      {1, 1},
+      {2, 2},
+      {3, 4},
+      {16, 16},
+      {17, 32},
+      {1000, 1024},
+      {1024, 1024},
+      {0, 1},
+      {(1 << 29) + 1, 1 << 30},
+      {1 << 30, 1 << 30},
+      {-5, -5},
+      {(1 << 30) + 1, (1 << 30) + 1},
   };
   for (auto [v, expected] : cases) EXPECT_EQ(RoundUpPow2(v), expected) << v;
 }

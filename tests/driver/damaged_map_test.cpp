@@ -32,7 +32,8 @@ void Damage(std::vector<Lump>& lumps, std::mt19937& random) {
         }
         break;
       default:  // random bytes
-        for (int n = 1 + int(random() % 8); n > 0; --n) lump.data[pick(lump.data.size())] = uint8_t(random());
+        for (int n = 1 + int(random() % 8); n > 0; --n)
+          lump.data[pick(lump.data.size())] = uint8_t(random());
     }
   }
 }

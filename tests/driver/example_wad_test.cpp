@@ -2,6 +2,8 @@
 // compiles by default) holds a lit UDMF map whose keys give the bake every
 // kind of light source and geometry it handles, plus a Doom-format map; the
 // program compiles both into maps that read back with sound node trees.
+#include "support/example_wad.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 
 #include "base/text.h"
 #include "support/pipeline.h"
-#include "support/example_wad.h"
 #include "support/run_program.h"
 #include "support/udmf_builder.h"
 #include "udmf/same_text_maps.h"
@@ -193,9 +194,9 @@ TEST(ExampleWad, FirstMapHasA3DFloorWithItsControlSectorAside) {
   EXPECT_EQ(holders, 1);
 
   for (const Linedef& l : map.LineList) {
-    const bool touchesControl = map.SideList[size_t(l.sidefront)].sector == controlSector ||
-                                (l.sideback >= 0 &&
-                                 map.SideList[size_t(l.sideback)].sector == controlSector);
+    const bool touchesControl =
+        map.SideList[size_t(l.sidefront)].sector == controlSector ||
+        (l.sideback >= 0 && map.SideList[size_t(l.sideback)].sector == controlSector);
     if (touchesControl) {
       EXPECT_EQ(l.sideback, -1) << "the control sector opens into a room";
     }

@@ -1,11 +1,12 @@
 // A whole real WAD side by side against one map at a time, in-process (the
 // full thread matrix over every Freedoom WAD is scripts/par-identity.sh).
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "driver/map_walk_fixtures.h"
 #include "support/archive_walk.h"
 #include "support/run_program.h"
-
-#include <gtest/gtest.h>
-#include <string>
 
 namespace brennic::test {
 namespace {

@@ -23,8 +23,8 @@ inline std::vector<std::string> Args(std::vector<std::string> args,
 inline Settings OptionSettings(const std::vector<std::string>& options) {
   Settings settings;
   std::ostringstream out, err;
-  const CommandLine line =
-      ParseCommandLine(Args(Args({"brennic"}, options), {"--no-timing"}), settings, out, err, false);
+  const CommandLine line = ParseCommandLine(Args(Args({"brennic"}, options), {"--no-timing"}),
+                                            settings, out, err, false);
   EXPECT_FALSE(line.exitStatus.has_value()) << err.str();
   return settings;
 }

@@ -1,6 +1,13 @@
 // Maps processed side by side against one map at a time, both walks run
 // in-process: the same archive, the same console lines, the same settings
 // handed on, and the same end when a map fails.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "driver/map_walk_fixtures.h"
 #include "driver/run_fixtures.h"
 #include "output/output_map_decoder.h"
@@ -10,12 +17,6 @@
 #include "support/udmf_builder.h"
 #include "support/wad_builder.h"
 #include "wad/bytes.h"
-
-#include <cstring>
-#include <gtest/gtest.h>
-#include <map>
-#include <string>
-#include <vector>
 
 namespace brennic::test {
 namespace {

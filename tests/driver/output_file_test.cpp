@@ -2,6 +2,8 @@
 // final name in one rename (links followed, mode and owner kept), a failed
 // run leaves the final name as it was and no temporary file, names that are
 // taken are never opened, and devices and pipes are written directly.
+#include "driver/output_file.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -19,7 +21,6 @@
 #include <thread>
 
 #include "driver/archive_checks.h"
-#include "driver/output_file.h"
 #include "driver/run_fixtures.h"
 #include "support/run_program.h"
 #include "support/wad_builder.h"
@@ -36,9 +37,9 @@ const char* const kWriteFailure =
 
 TEST(OutputFile, TemporaryNameRule) {
   const std::pair<std::string, std::string> cases[] = {
-      {"maps.wad", "maps.daw"},   {"maps.WAD", "maps.dAw"},         {"maps.Wad", "maps.daw"},
-      {"maps.wAd", "maps.dAw"},   {"maps.pk3", "maps.pk3.x"},       {"maps", "maps.x"},
-      {"a.wadx", "a.wadx.x"},     {"dir.d/maps", "dir.d/maps.x"},   {"dir/.wad", "dir/.daw"},
+      {"maps.wad", "maps.daw"}, {"maps.WAD", "maps.dAw"},       {"maps.Wad", "maps.daw"},
+      {"maps.wAd", "maps.dAw"}, {"maps.pk3", "maps.pk3.x"},     {"maps", "maps.x"},
+      {"a.wadx", "a.wadx.x"},   {"dir.d/maps", "dir.d/maps.x"}, {"dir/.wad", "dir/.daw"},
       {"maps.wa", "maps.wa.x"},
   };
   for (const auto& [name, temporary] : cases) EXPECT_EQ(TemporaryName(name), temporary) << name;
@@ -97,8 +98,11 @@ Bytes ScriptErrorInSecondMap() {
 }
 
 Bytes LumpPastTheEndInSecondMap() {
-  Bytes wad = WadBuilder().Add(RoomMap("MAP01", 256)).Add(RoomMap("MAP02", 384))
-                  .Add(RoomMap("MAP03", 512)).Build();
+  Bytes wad = WadBuilder()
+                  .Add(RoomMap("MAP01", 256))
+                  .Add(RoomMap("MAP02", 384))
+                  .Add(RoomMap("MAP03", 512))
+                  .Build();
   const uint32_t linedefs = ReadU32(wad.data() + 8) + 16 * 8;  // MAP02's LINEDEFS
   PutU32(wad.data() + linedefs + 4, uint32_t(wad.size()));
   return wad;
@@ -122,8 +126,11 @@ uint64_t SizeInsideTheSecondMap(const Bytes& input) {
 // Whatever the final name held before a failed run, it holds afterwards,
 // and the directory holds nothing new.
 TEST(OutputFile, FailedRunLeavesTheFinalNameAsItWas) {
-  const Bytes threeMaps = WadBuilder().Add(RoomMap("MAP01", 256)).Add(RoomMap("MAP02", 384))
-                              .Add(RoomMap("MAP03", 512)).Build();
+  const Bytes threeMaps = WadBuilder()
+                              .Add(RoomMap("MAP01", 256))
+                              .Add(RoomMap("MAP02", 384))
+                              .Add(RoomMap("MAP03", 512))
+                              .Build();
   const struct {
     const char* what;
     Bytes input;
@@ -143,7 +150,9 @@ TEST(OutputFile, FailedRunLeavesTheFinalNameAsItWas) {
   for (const auto& input : inputs) {
     for (Final final : {kNew, kPreviousOutput, kInput}) {
       SCOPED_TRACE(std::string(input.what) + ", final name " +
-                   (final == kNew ? "new" : final == kPreviousOutput ? "previous output" : "input"));
+                   (final == kNew              ? "new"
+                    : final == kPreviousOutput ? "previous output"
+                                               : "input"));
       TempDir dir;
       WriteFile(dir.File("in.wad"), input.input);
       std::string finalName = "out.wad";
@@ -153,9 +162,9 @@ TEST(OutputFile, FailedRunLeavesTheFinalNameAsItWas) {
       } else if (final == kInput) {
         finalName = "in.wad";
       }
-      const std::optional<Bytes> before =
-          fs::exists(dir.File(finalName)) ? std::optional(ReadFile(dir.File(finalName)))
-                                          : std::nullopt;
+      const std::optional<Bytes> before = fs::exists(dir.File(finalName))
+                                              ? std::optional(ReadFile(dir.File(finalName)))
+                                              : std::nullopt;
       const auto entriesBefore = DirectoryEntries(dir.path());
 
       ProgramResult r =
@@ -342,8 +351,7 @@ TEST(OutputFile, DevicesAndPipesAreWrittenDirectly) {
   EXPECT_EQ(ReadU32(header + 8), UINT32_MAX) << "no directory offset";
   close(readEnd);
   EXPECT_TRUE(S_ISFIFO(Status(dir.File("pipe")).st_mode));
-  EXPECT_EQ(DirectoryEntries(dir.path()),
-            (std::vector<std::string>{"in.wad", "null.wad", "pipe"}));
+  EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"in.wad", "null.wad", "pipe"}));
 }
 
 // A directory on a file system of its own, removed with the object.
@@ -369,15 +377,20 @@ TEST(OutputFile, LinkTargetsAreReplacedWhereTheyLie) {
   ShmDir shm;
   const struct {
     const char* what;
-    std::string target;                // the file the links lead to
+    std::string target;                                      // the file the links lead to
     std::vector<std::pair<std::string, std::string>> links;  // name -> text
     std::vector<std::string> args;
   } cases[] = {
-      {"input linked to another file system", shm.path() + "/maps.wad",
-       {{"link.wad", shm.path() + "/maps.wad"}}, {"-o", "link.wad", "link.wad"}},
-      {"relative link into another directory", "data/maps.WAD",
-       {{"links/maps.wad", "../data/maps.WAD"}}, {"-o", "links/maps.wad", "links/maps.wad"}},
-      {"a chain of links", "data/maps.wad",
+      {"input linked to another file system",
+       shm.path() + "/maps.wad",
+       {{"link.wad", shm.path() + "/maps.wad"}},
+       {"-o", "link.wad", "link.wad"}},
+      {"relative link into another directory",
+       "data/maps.WAD",
+       {{"links/maps.wad", "../data/maps.WAD"}},
+       {"-o", "links/maps.wad", "links/maps.wad"}},
+      {"a chain of links",
+       "data/maps.wad",
        {{"first.wad", "links/second.wad"}, {"links/second.wad", "../data/maps.wad"}},
        {"-o", "first.wad", "data/maps.wad"}},
   };
@@ -404,7 +417,8 @@ TEST(OutputFile, LinkTargetsAreReplacedWhereTheyLie) {
     EXPECT_EQ(DirectoryEntries(shm.path()), shmEntries);
     fs::remove(target);
   }
-  struct stat tmp {}, dev {};
+  struct stat tmp {
+  }, dev{};
   stat(fs::temp_directory_path().c_str(), &tmp);
   stat(shm.path().c_str(), &dev);
   EXPECT_NE(tmp.st_dev, dev.st_dev) << "/dev/shm should be a file system of its own";
@@ -450,8 +464,9 @@ TEST(OutputFile, FailedRenameKeepsTheTemporaryFile) {
 
   ProgramResult r = RunProgram({"-t", "-o", "out.wad", "in.wad"}, dir.path());
   EXPECT_EQ(r.status, 20);
-  EXPECT_TRUE(EndsWith(r.out, "The output file could not be renamed to out.wad.\n"
-                              "You can find it as out.daw.1.\n"))
+  EXPECT_TRUE(EndsWith(r.out,
+                       "The output file could not be renamed to out.wad.\n"
+                       "You can find it as out.daw.1.\n"))
       << r.out;
   EXPECT_EQ(LastLine(r.err), "brennic: out.wad: Operation not permitted");
   EXPECT_EQ(ReadFile(dir.File("out.wad")), Text("previous output"));
@@ -520,13 +535,13 @@ TEST(RunThreads, BeyondWhatTheMachineStartsAreClamped) {
 #endif
   TempDir dir;
   const std::string input = FreedoomWad("freedoom2.wad");
-  ProgramResult one = RunProgram({"-t", "-m", "MAP01", "-j", "1", "-o", "one.wad", input},
-                                 dir.path());
+  ProgramResult one =
+      RunProgram({"-t", "-m", "MAP01", "-j", "1", "-o", "one.wad", input}, dir.path());
   ASSERT_EQ(one.status, 0) << one.out;
-  ProgramResult many = RunExecutable(
-      "/usr/bin/prlimit", {"--as=2000000000", BRENNIC_EXECUTABLE, "-t", "-m", "MAP01", "-j",
-                           "100000", "-o", "many.wad", input},
-      dir.path());
+  ProgramResult many = RunExecutable("/usr/bin/prlimit",
+                                     {"--as=2000000000", BRENNIC_EXECUTABLE, "-t", "-m", "MAP01",
+                                      "-j", "100000", "-o", "many.wad", input},
+                                     dir.path());
   ASSERT_EQ(many.status, 0) << many.out << many.err;
   EXPECT_EQ(many.out, one.out);
   EXPECT_EQ(ReadFile(dir.File("many.wad")), ReadFile(dir.File("one.wad")));

@@ -46,15 +46,14 @@ TEST(Atlas, AddPageAppendsZeroPageAndSkyline) {
 
 TEST(Atlas, PlacesLowestThenLeftmost) {
   LightmapAtlas atlas = MakeAtlas(16, 1);
-  EXPECT_EQ(Allocate(atlas, 4, 8), (Placed{0, 0, 0}));   // empty page: the corner
-  EXPECT_EQ(Allocate(atlas, 4, 2), (Placed{4, 0, 0}));   // to its right on row 0
-  EXPECT_EQ(Allocate(atlas, 8, 4), (Placed{8, 0, 0}));   // fills row 0
-  EXPECT_EQ(Allocate(atlas, 4, 1), (Placed{4, 2, 0}));   // the lowest gap
+  EXPECT_EQ(Allocate(atlas, 4, 8), (Placed{0, 0, 0}));  // empty page: the corner
+  EXPECT_EQ(Allocate(atlas, 4, 2), (Placed{4, 0, 0}));  // to its right on row 0
+  EXPECT_EQ(Allocate(atlas, 8, 4), (Placed{8, 0, 0}));  // fills row 0
+  EXPECT_EQ(Allocate(atlas, 4, 1), (Placed{4, 2, 0}));  // the lowest gap
   // Skyline now 8 8 8 8 3 3 3 3 4 4 4 4 4 4 4 4: a 6-wide rectangle sits at
   // height 4 at best, and x = 4 is the leftmost place that low.
   EXPECT_EQ(Allocate(atlas, 6, 1), (Placed{4, 4, 0}));
-  EXPECT_EQ(atlas.skylines[0],
-            (PageSkyline{8, 8, 8, 8, 5, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4}));
+  EXPECT_EQ(atlas.skylines[0], (PageSkyline{8, 8, 8, 8, 5, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4}));
   EXPECT_EQ(Allocate(atlas, 3, 1), (Placed{10, 4, 0}));
 }
 

@@ -13,9 +13,9 @@
 #include "lightmap/lightmap_baker.h"
 #include "lightmap/texel_random.h"
 #include "output/lightmap_decoder.h"
+#include "support/example_wad.h"
 #include "support/lit_map.h"
 #include "support/map_builder.h"
-#include "support/example_wad.h"
 #include "support/run_program.h"
 #include "support/udmf_builder.h"
 #include "support/wad_builder.h"
@@ -198,10 +198,7 @@ TEST(LightmapBake, MultisampledTexelsFollowOneGeneratorInSurfaceOrder) {
   m.Room(0, 0, 128, 96, {0, 64, "FLOOR4_8", "F_SKY1"});
   m.Thing({64, 48});
   UdmfBuilder b = UdmfFromMap(m);
-  b.Nth("thing", 0)
-      .Set("lightcolor", "16744448")
-      .Set("lightdistance", "96")
-      .Set("height", "32");
+  b.Nth("thing", 0).Set("lightcolor", "16744448").Set("lightdistance", "96").Set("height", "32");
   LitMap lit = LightLumps(b.Lumps());
   Settings settings;
   settings.multisample = 3;
@@ -236,9 +233,8 @@ TEST(LightmapBake, MultisampledTexelsFollowOneGeneratorInSurfaceOrder) {
         const size_t side = size_t(baker.Result().pageSize);
         size_t bounce = size_t(s.lightmapPage) * side * side * 3 + at;
         for (int c = 0; c < 3; ++c) {
-          uint16_t expected =
-              FloatToHalf(HalfToFloat(FloatToHalf(direct[c])) +
-                          HalfToFloat(baker.Indirect()[bounce + c]));
+          uint16_t expected = FloatToHalf(HalfToFloat(FloatToHalf(direct[c])) +
+                                          HalfToFloat(baker.Indirect()[bounce + c]));
           ASSERT_EQ(page[at + c], expected) << "texel " << j << "," << i << " channel " << c;
         }
         ++checked;

@@ -20,7 +20,7 @@ TEST(CellPass, UprightPlaneKeepsTheLayersWithinTheMapHeights) {
     const char* d;
     int32_t layers;  // from the flat floor at 0 to the flat ceiling
   } cases[] = {
-      {"250", 2},  // the ceiling would be at minus infinity over the whole room
+      {"250", 2},   // the ceiling would be at minus infinity over the whole room
       {"-250", 2},  // at plus infinity
   };
   for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 // The collision tree's shape on hand-worked triangle sets, the primitive
 // tests' edge cases, the scene's hit record, and both queries checked against
 // brute force over every triangle, on random soups and on a real map's scene.
+#include "lightmap/collision_mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "driver/map_processor.h"
-#include "lightmap/collision_mesh.h"
 #include "lightmap/map_lookups.h"
 #include "lightmap/scene_mesh.h"
 #include "lightmap/segment_tests.h"
@@ -30,9 +31,7 @@ using test::Soup;
 
 // A small triangle with its first corner at p: its centroid is p + 1/3 in x
 // and y, so the splits follow the points.
-void SmallTriangleAt(Soup& soup, Vec3 p) {
-  soup.Triangle(p, p + Vec3{1, 0, 0}, p + Vec3{0, 1, 0});
-}
+void SmallTriangleAt(Soup& soup, Vec3 p) { soup.Triangle(p, p + Vec3{1, 0, 0}, p + Vec3{0, 1, 0}); }
 
 // ---------------------------------------------------------------------------
 // Tree shape
@@ -585,8 +584,8 @@ struct Agreement {
     std::printf(
         "%s: segments=%d anyhit_agree=%d (%.4f%%) grazing=%d firsthit_agree=%d (%.4f%%) "
         "grazing=%d hits=%d ties=%d\n",
-        what, segments, anyHitAgree, 100.0 * anyHitAgree / segments, anyHitGrazing,
-        firstHitAgree, 100.0 * firstHitAgree / segments, firstHitGrazing, hits, ties);
+        what, segments, anyHitAgree, 100.0 * anyHitAgree / segments, anyHitGrazing, firstHitAgree,
+        100.0 * firstHitAgree / segments, firstHitGrazing, hits, ties);
   }
   void Expect() const {
     EXPECT_EQ(anyHitAgree + anyHitGrazing, segments);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "driver/map_processor.h"
 #include "lightmap/prepare_lighting.h"
 #include "support/lit_map.h"
@@ -17,7 +18,6 @@
 #include "support/sample_maps.h"
 #include "support/wad_builder.h"
 #include "wad/bytes.h"
-#include "base/console.h"
 #include "wad/wad_reader.h"
 
 namespace brennic::test {
@@ -94,9 +94,9 @@ std::vector<Lump> HexenLayout(const std::vector<Lump>& doom) {
         uint16_t type = ReadU16(t + 6);
         if (type >= 3000 && type <= 3002) type = 1;
         Bytes record(20, 0);
-        PutU16(&record[2], ReadU16(t));       // x
-        PutU16(&record[4], ReadU16(t + 2));   // y
-        PutU16(&record[8], ReadU16(t + 4));   // angle
+        PutU16(&record[2], ReadU16(t));      // x
+        PutU16(&record[4], ReadU16(t + 2));  // y
+        PutU16(&record[8], ReadU16(t + 4));  // angle
         PutU16(&record[10], type);
         PutU16(&record[12], ReadU16(t + 8));  // flags
         out.data.insert(out.data.end(), record.begin(), record.end());
@@ -154,8 +154,7 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 
 int Count(const std::string& text, const std::string& needle) {
   int n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-    ++n;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
   return n;
 }
 
@@ -234,7 +233,8 @@ TEST(CulledLights, BakeLikeTheBakeThatTriesEveryLight) {
     EXPECT_TRUE(culled.Result().pages[p] == every.Result().pages[p]) << "page " << p;
   ASSERT_EQ(culled.Result().cells.size(), every.Result().cells.size());
   for (size_t c = 0; c < culled.Result().cells.size(); ++c)
-    ASSERT_TRUE(culled.Result().cells[c].samples == every.Result().cells[c].samples) << "cell " << c;
+    ASSERT_TRUE(culled.Result().cells[c].samples == every.Result().cells[c].samples)
+        << "cell " << c;
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include "lightmap/bake_limits.h"
 #include "lightmap/half_float.h"
 #include "lightmap/light_model.h"
-#include "lightmap/map_lookups.h"
 #include "lightmap/lightmap_baker.h"
+#include "lightmap/map_lookups.h"
 #include "lightmap/prepare_lighting.h"
 #include "lightmap/texel_layout.h"
 #include "output/lightmap_decoder.h"
@@ -91,7 +91,8 @@ void ExpectNoOverlap(const LightmapBaker& baker) {
         << "surface " << n;
     for (int32_t y = s.atlasY; y < s.atlasY + s.texelHeight; ++y)
       for (int32_t x = s.atlasX; x < s.atlasX + s.texelWidth; ++x) {
-        int32_t& at = owner[size_t(s.lightmapPage)][size_t(y) * size_t(baker.Result().pageSize) + x];
+        int32_t& at =
+            owner[size_t(s.lightmapPage)][size_t(y) * size_t(baker.Result().pageSize) + x];
         ASSERT_EQ(at, -1) << "surfaces " << at << " and " << n << " share a texel";
         at = int32_t(n);
       }
@@ -400,8 +401,9 @@ TEST(HostileBake, BakeThatNeedsMoreMemoryThanTheMachineFailsEarly) {
   LightmapBaker baker;
   BakeQuietly(baker, lit.map, 16, 64);
   const BakeSize size = MeasureBake(baker);
-  EXPECT_EQ(size.contentBytes, LightmapContentSize(baker.Result().cells.size(), 256 * 2, size.surfaces,
-                                                   size.coordinates, 64, size.pages));
+  EXPECT_EQ(size.contentBytes,
+            LightmapContentSize(baker.Result().cells.size(), 256 * 2, size.surfaces,
+                                size.coordinates, 64, size.pages));
   EXPECT_NO_THROW(CheckBakeFits(baker, size.memoryBytes));
   try {
     CheckBakeFits(baker, size.memoryBytes - 1);

@@ -72,7 +72,8 @@ float Brightest(const Baked& baked, int sector, bool others = false) {
     const Surface& s = *owned;
     if (s.lightmapPage < 0 || (SectorOf(baked.lit.map, s) == sector) == others) continue;
     for (int i = 0; i < s.texelHeight; ++i)
-      for (int j = 0; j < s.texelWidth; ++j) brightest = std::max(brightest, Texel(baked.baker, s, i, j));
+      for (int j = 0; j < s.texelWidth; ++j)
+        brightest = std::max(brightest, Texel(baked.baker, s, i, j));
   }
   return brightest;
 }
@@ -124,9 +125,11 @@ void TwoRooms(Baked& baked, const Partition& p, int sampleSize, bool high) {
 }
 
 TEST(HighQualityBake, NoTexelOfTheDarkRoomSeesTheLightNextDoor) {
-  const Partition partitions[] = {
-      {"1-unit wall", 1, false}, {"2-unit wall", 2, false}, {"8-unit wall", 8, false},
-      {"64-unit wall", 64, false}, {"closed door", 16, true}};
+  const Partition partitions[] = {{"1-unit wall", 1, false},
+                                  {"2-unit wall", 2, false},
+                                  {"8-unit wall", 8, false},
+                                  {"64-unit wall", 64, false},
+                                  {"closed door", 16, true}};
   int defaultLeaks = 0;
   for (const Partition& p : partitions) {
     for (int q : {8, 16, 32}) {
@@ -310,8 +313,10 @@ TEST(HighQualityBake, TexelsInASharpCornerKeepTheirNeighboursLight) {
 void GlowingPit(Baked& baked, int half, bool cut) {
   const int c = 256, lo = c - half, hi = c + half;
   FixtureSector room{0, 160}, pit{-16, 160};
-  std::vector<Rect> rects = {{0, 0, lo, 512, room}, {hi, 0, 512, 512, room},
-                             {lo, 0, hi, lo, room}, {lo, hi, hi, 512, room}};
+  std::vector<Rect> rects = {{0, 0, lo, 512, room},
+                             {hi, 0, 512, 512, room},
+                             {lo, 0, hi, lo, room},
+                             {lo, hi, hi, 512, room}};
   if (cut) {
     for (auto [x1, y1] : {std::pair{lo, lo}, {c, lo}, {lo, c}, {c, c}})
       rects.push_back({x1, y1, x1 + half, y1 + half, pit});
@@ -384,7 +389,8 @@ float ShadowEdge(const Baked& baked, bool alongX, float across) {
     int fixed = int(std::lround((across - (alongX ? s.bounds.min.y : s.bounds.min.x)) / 16.0f));
     int count = alongX ? s.texelWidth : s.texelHeight;
     for (int k = 1; k < count; ++k) {
-      float before = alongX ? Texel(baked.baker, s, fixed, k - 1) : Texel(baked.baker, s, k - 1, fixed);
+      float before =
+          alongX ? Texel(baked.baker, s, fixed, k - 1) : Texel(baked.baker, s, k - 1, fixed);
       float after = alongX ? Texel(baked.baker, s, fixed, k) : Texel(baked.baker, s, k, fixed);
       if (before > 0.5f && after < 0.5f)
         return (alongX ? s.bounds.min.x : s.bounds.min.y) + 16.0f * (float(k) - 0.5f);
@@ -439,7 +445,8 @@ TEST(HighQualityBake, SpotsShineWhereTheThingFaces) {
       if (!IsWall(s.kind)) continue;
       float brightest = 0;
       for (int i = 0; i < s.texelHeight; ++i)
-        for (int j = 0; j < s.texelWidth; ++j) brightest = std::max(brightest, Texel(baked.baker, s, i, j));
+        for (int j = 0; j < s.texelWidth; ++j)
+          brightest = std::max(brightest, Texel(baked.baker, s, i, j));
       if (s.sourceIndex == aim.facedSide) faced = brightest;
       if (s.sourceIndex == aim.sideSide) side = brightest;
     }
@@ -462,9 +469,9 @@ TEST(HighQualityBake, ProgramOutputIsTheSameForAnyThreadCount) {
   WadBuilder().Add(b.Lumps()).WriteTo(dir.File("in.wad"));
   Bytes first;
   for (const char* threads : {"1", "3", "8"}) {
-    ProgramResult r = RunProgram({"-t", "-H", "-M", "2", "--bounces", "2", "-j", threads, "-o",
-                                  "out.wad", "in.wad"},
-                                 dir.path());
+    ProgramResult r = RunProgram(
+        {"-t", "-H", "-M", "2", "--bounces", "2", "-j", threads, "-o", "out.wad", "in.wad"},
+        dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     Bytes bytes = ReadFile(dir.File("out.wad"));
     if (first.empty()) {

@@ -1,6 +1,8 @@
 // The direct light model on tiny hand-made scenes: thing lights (range,
 // cosine, plane side, cone), shadows, the sun through sky surfaces, and the
 // glowing surfaces' emitters with their sample layouts.
+#include "lightmap/light_model.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "lightmap/light_model.h"
 #include "lightmap/map_lookups.h"
 #include "support/lit_map.h"
 #include "support/map_builder.h"
@@ -329,8 +330,8 @@ TEST(Sun, ShinesOnlyThroughSkySurfaces) {
     SCOPED_TRACE(c.name);
     TinyScene t;
     const Surface& floor = t.Add(MakeFloor(Square(-512, -512, 512, 512, 0), 0));
-    Surface ceiling = MakeFlat(SurfaceKind::Ceiling, Square(-512, -512, 512, 512, 128),
-                               {0, 0, -1, -128});
+    Surface ceiling =
+        MakeFlat(SurfaceKind::Ceiling, Square(-512, -512, 512, 512, 128), {0, 0, -1, -128});
     ceiling.isSky = c.sky;
     if (c.ceiling) t.Add(ceiling);
     t.Seal();
@@ -427,8 +428,8 @@ TEST(SurfaceLight, SampleBoxRejectsOnlyPointsOutOfReachOfEverySample) {
   unbounded.bounded = false;
   // The samples are (8, 8, 0) and (24, 8, 0); the reach is 100.
   const Vec3 nearest[] = {{8, 8, 0}, {24, 8, 0}};
-  const Vec3 directions[] = {{-1, 0, 0}, {1, 0, 0},  {0, 1, 0},  {0, -1, 0}, {0, 0, 1},
-                             {0, 0, -1}, {1, 1, 0},  {-1, 0, 1}, {1, -1, 1}, {-1, -1, -1}};
+  const Vec3 directions[] = {{-1, 0, 0}, {1, 0, 0}, {0, 1, 0},  {0, -1, 0}, {0, 0, 1},
+                             {0, 0, -1}, {1, 1, 0}, {-1, 0, 1}, {1, -1, 1}, {-1, -1, -1}};
   int reached = 0, rejected = 0;
   for (Vec3 direction : directions) {
     const Vec3 unit = FastNormalize(direction);

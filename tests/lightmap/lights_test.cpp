@@ -40,27 +40,80 @@ TEST(CollectLights, ThingLightsFollowTheKeyRules) {
       {"quoted distance", {{"lightdistance", "\"64\""}}, false},
       {"decimal red", {{"lightcolor", "16711680"}, {"lightdistance", "64"}}, true, 1, 0, 0, 1, 64},
       {"defaults", {{"lightdistance", "100"}}, true, 1, 1, 1, 1, 100},
-      {"colour read up to the point", {{"lightcolor", "255.9"}, {"lightdistance", "8"}}, true,
-       0, 0, 1, 1, 8},
-      {"fractions", {{"lightintensity", "1.5"}, {"lightdistance", "128.5"}}, true, 1, 1, 1,
-       1.5f, 128.5f},
+      {"colour read up to the point",
+       {{"lightcolor", "255.9"}, {"lightdistance", "8"}},
+       true,
+       0,
+       0,
+       1,
+       1,
+       8},
+      {"fractions",
+       {{"lightintensity", "1.5"}, {"lightdistance", "128.5"}},
+       true,
+       1,
+       1,
+       1,
+       1.5f,
+       128.5f},
       {"mixed colour",
        {{"lightcolor", "1193046"}, {"lightdistance", "16"}},  // 0x123456
-       true, 0x12 / 255.0f, 0x34 / 255.0f, 0x56 / 255.0f, 1, 16},
-      {"keys in any case", {{"LightColor", "65280"}, {"LIGHTDISTANCE", "32"}}, true, 0, 1, 0, 1,
+       true,
+       0x12 / 255.0f,
+       0x34 / 255.0f,
+       0x56 / 255.0f,
+       1,
+       16},
+      {"keys in any case",
+       {{"LightColor", "65280"}, {"LIGHTDISTANCE", "32"}},
+       true,
+       0,
+       1,
+       0,
+       1,
        32},
       {"later pair wins", {{"lightdistance", "0"}, {"lightdistance", "48"}}, true, 1, 1, 1, 1, 48},
       {"later pair removes", {{"lightdistance", "48"}, {"lightdistance", "0"}}, false},
-      {"outer angle only", {{"lightdistance", "64"}, {"lightouterangle", "30"}}, true, 1, 1, 1, 1,
-       64, ConeCos(30), ConeCos(30)},
+      {"outer angle only",
+       {{"lightdistance", "64"}, {"lightouterangle", "30"}},
+       true,
+       1,
+       1,
+       1,
+       1,
+       64,
+       ConeCos(30),
+       ConeCos(30)},
       {"inner inside outer",
-       {{"lightdistance", "64"}, {"lightinnerangle", "10"}, {"lightouterangle", "30"}}, true, 1,
-       1, 1, 1, 64, ConeCos(10), ConeCos(30)},
+       {{"lightdistance", "64"}, {"lightinnerangle", "10"}, {"lightouterangle", "30"}},
+       true,
+       1,
+       1,
+       1,
+       1,
+       64,
+       ConeCos(10),
+       ConeCos(30)},
       {"inner wider than outer",
-       {{"lightdistance", "64"}, {"lightinnerangle", "60"}, {"lightouterangle", "30"}}, true, 1,
-       1, 1, 1, 64, ConeCos(30), ConeCos(30)},
-      {"inner angle only", {{"lightdistance", "64"}, {"lightinnerangle", "20"}}, true, 1, 1, 1, 1,
-       64, ConeCos(20), -1},
+       {{"lightdistance", "64"}, {"lightinnerangle", "60"}, {"lightouterangle", "30"}},
+       true,
+       1,
+       1,
+       1,
+       1,
+       64,
+       ConeCos(30),
+       ConeCos(30)},
+      {"inner angle only",
+       {{"lightdistance", "64"}, {"lightinnerangle", "20"}},
+       true,
+       1,
+       1,
+       1,
+       1,
+       64,
+       ConeCos(20),
+       -1},
   };
   MapBuilder m;
   m.Room(-256, -256, 256, 256);
@@ -123,9 +176,9 @@ TEST(CollectLights, ThingLightsFollowTheKeyRules) {
   EXPECT_EQ(byThing.back(), nullptr);
 
   EXPECT_EQ(int(map.ThingLights.size()), expectedLights);
-  EXPECT_NE(lit.out.find("Thing lights: " + std::to_string(expectedLights) +
-                         "\nSurface lights: 0\n"),
-            std::string::npos);
+  EXPECT_NE(
+      lit.out.find("Thing lights: " + std::to_string(expectedLights) + "\nSurface lights: 0\n"),
+      std::string::npos);
 }
 
 // A light over a subsector of no sector has no floor to stand on; a map with
@@ -214,9 +267,9 @@ TEST(CollectLights, SideAndFlatLightsFromLineAndSectorKeys) {
 
 TEST(PrepareLighting, SkyCeilingsAreTheThreeSkyFlatsExactly) {
   const std::vector<std::pair<std::string, bool>> names = {
-      {"F_SKY1", true},   {"F_SKY001", true}, {"F_SKY", true},   {"f_sky1", false},
-      {"F_SKY2", false},  {"F_SKY10", false}, {"F_SKY0010", true},  // only 8 characters count
-      {"SKY1", false},    {"CEIL3_5", false},
+      {"F_SKY1", true},  {"F_SKY001", true}, {"F_SKY", true},     {"f_sky1", false},
+      {"F_SKY2", false}, {"F_SKY10", false}, {"F_SKY0010", true},  // only 8 characters count
+      {"SKY1", false},   {"CEIL3_5", false},
   };
   MapBuilder m;
   for (const auto& [name, sky] : names) m.Sector({0, 128, "FLOOR4_8", name});
@@ -254,12 +307,12 @@ TEST(PrepareLighting, LinksSidesAndFindsThreeDFloors) {
     l.args[3] = arg3;
     map.LineList.push_back(l);
   };
-  line(0, -1, 160, 5, 1);  // sector 0 controls a floor in sectors 3 and 4
-  line(1, -1, 160, 5, 0);  // no fourth argument: nothing
-  line(2, 3, 160, 77, 2);  // sector 2 controls, but nobody has tag 77
-  line(-1, -1, 160, 6, 1);  // no front side: nothing
-  line(4, -1, 160, 6, 1);  // front side of no sector: nothing
-  line(3, -1, 160, 5, 1);  // sector 3 carries tag 5 itself: no 3D floor
+  line(0, -1, 160, 5, 1);                    // sector 0 controls a floor in sectors 3 and 4
+  line(1, -1, 160, 5, 0);                    // no fourth argument: nothing
+  line(2, 3, 160, 77, 2);                    // sector 2 controls, but nobody has tag 77
+  line(-1, -1, 160, 6, 1);                   // no front side: nothing
+  line(4, -1, 160, 6, 1);                    // front side of no sector: nothing
+  line(3, -1, 160, 5, 1);                    // sector 3 carries tag 5 itself: no 3D floor
   map.SectorList[1].controlSector3D = true;  // stale flag, cleared
 
   StdoutCapture capture;

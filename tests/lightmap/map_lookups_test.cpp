@@ -1,8 +1,8 @@
 // Point location in the GL node tree, on a tree made by hand so that the
 // partitions and the points exactly on them are known.
-#include <gtest/gtest.h>
-
 #include "lightmap/map_lookups.h"
+
+#include <gtest/gtest.h>
 
 namespace brennic::test {
 namespace {

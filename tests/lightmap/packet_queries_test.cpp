@@ -3,20 +3,21 @@
 // with both box tests, on random soups, on packets that graze edges, on
 // packets whose lanes finish at different times, and on the indirect pass's
 // own rays over a real map.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "lightmap/bounce_directions.h"
 #include "lightmap/collision_mesh.h"
 #include "lightmap/scene_mesh.h"
 #include "support/bake_segments.h"
 #include "support/lit_map.h"
 #include "support/random_soup.h"
-
-#include <bit>
-#include <cmath>
-#include <gtest/gtest.h>
-#include <limits>
-#include <span>
-#include <string>
-#include <vector>
 
 namespace brennic::test {
 namespace {
@@ -217,5 +218,5 @@ TEST(PacketQueries, SameAnswersOnTheBouncesOverFreedoomMap01) {
   EXPECT_GT(starts.size(), size_t(100000));
 }
 
-} // namespace
-} // namespace brennic::test
+}  // namespace
+}  // namespace brennic::test

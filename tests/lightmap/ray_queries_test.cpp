@@ -101,8 +101,8 @@ void ExpectSameAnswers(const Soup& soup, const std::vector<Segment>& segments, T
     tally.firstHits += reference.FirstHit(s.a, s.b).fraction < 1;
     const std::string difference = Compare(fast, reference, s.a, s.b);
     if (!difference.empty() && tally.failures++ < 5) {
-      ADD_FAILURE() << difference << " on (" << s.a.x << ", " << s.a.y << ", " << s.a.z
-                    << ") -> (" << s.b.x << ", " << s.b.y << ", " << s.b.z << ")";
+      ADD_FAILURE() << difference << " on (" << s.a.x << ", " << s.a.y << ", " << s.a.z << ") -> ("
+                    << s.b.x << ", " << s.b.y << ", " << s.b.z << ")";
     }
   }
 }
@@ -126,10 +126,10 @@ TEST(RayQueries, SameAnswersAsThePlainTreeOnRandomSoups) {
   for (uint32_t seed = 1; seed <= 3; ++seed) {
     SCOPED_TRACE(seed);
     Random random(seed);
-    for (const Soup& soup : {GridRooms(random, 60, 1.0f), GridRooms(random, 40, 16.0f),
-                             RandomTriangles(random, 3000, {0, 0, 0}, {2000, 2000, 500}, 60),
-                             RandomTriangles(random, 500, {-30000, -30000, -500},
-                                             {30000, 30000, 500}, 3000)}) {
+    for (const Soup& soup :
+         {GridRooms(random, 60, 1.0f), GridRooms(random, 40, 16.0f),
+          RandomTriangles(random, 3000, {0, 0, 0}, {2000, 2000, 500}, 60),
+          RandomTriangles(random, 500, {-30000, -30000, -500}, {30000, 30000, 500}, 3000)}) {
       ASSERT_TRUE(CollisionMesh(soup.vertices, soup.indices).wide.usable);
       ExpectSameAnswers(soup, RandomSegments(soup, 20000, seed), tally);
     }

@@ -145,14 +145,15 @@ TEST(SceneMesh, BoxRoomHasFourWallsAFloorAndACeiling) {
   ASSERT_NE(scene.collision, nullptr);
   EXPECT_EQ(scene.collision->indexCount, 36);
 
-  EXPECT_EQ(s.scene.out, "------------- Building side surfaces -------------\n"
-                         "sides: 1 / 4\rsides: 2 / 4\rsides: 3 / 4\rsides: 4 / 4\r"
-                         "\nSide surfaces: 4\n"
-                         "------------- Building subsector surfaces -------------\n"
-                         "subsectors: 1 / 1\r"
-                         "\nLeaf surfaces: 2\n"
-                         "Surfaces total: 6\n\n"
-                         "Building collision mesh..\n\n");
+  EXPECT_EQ(s.scene.out,
+            "------------- Building side surfaces -------------\n"
+            "sides: 1 / 4\rsides: 2 / 4\rsides: 3 / 4\rsides: 4 / 4\r"
+            "\nSide surfaces: 4\n"
+            "------------- Building subsector surfaces -------------\n"
+            "subsectors: 1 / 1\r"
+            "\nLeaf surfaces: 2\n"
+            "Surfaces total: 6\n\n"
+            "Building collision mesh..\n\n");
 }
 
 // Room A (floor 0, ceiling 128) joined to room B (floor 32, ceiling 96):
@@ -193,7 +194,7 @@ struct JoinCase {
   std::string top, bottom;  // textures of the join's front side
   bool twoSidedFlag;
   int lower, upper, middle;  // walls expected from the front side
-  bool sky;                 // of the upper wall
+  bool sky;                  // of the upper wall
 };
 
 // The texture and sky rules of the join's front side.

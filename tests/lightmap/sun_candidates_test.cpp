@@ -2,6 +2,8 @@
 // triangle: on a real map and on a damaged one (long overlapping slivers of
 // sky), every ray from points spread over the map that does first hit the
 // sky is kept by both the per-ray and the per-box test.
+#include "lightmap/sun_candidates.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,7 +11,6 @@
 
 #include "lightmap/light_model.h"
 #include "lightmap/prepare_lighting.h"
-#include "lightmap/sun_candidates.h"
 #include "support/lit_map.h"
 #include "support/run_program.h"
 #include "support/stress_maps.h"

@@ -1,5 +1,7 @@
 // Binary map loading: the two layouts, field conversions, Hexen line ids,
 // the completeness test and bad references, on fixtures built in code.
+#include "map/binary_map.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,7 +9,6 @@
 #include <optional>
 
 #include "driver/map_processor.h"
-#include "map/binary_map.h"
 #include "support/map_builder.h"
 #include "support/run_program.h"
 #include "wad/bytes.h"
@@ -20,8 +21,15 @@ namespace {
 MapBuilder RoomWithThings() {
   MapBuilder b;
   b.Room(0, 0, 256, 192);
-  b.Thing({.x = 32, .y = -48, .angle = 90, .type = 3004, .flags = 6, .tid = 7, .z = 24,
-           .special = 80, .args = {1, 2, 3, 4, 255}});
+  b.Thing({.x = 32,
+           .y = -48,
+           .angle = 90,
+           .type = 3004,
+           .flags = 6,
+           .tid = 7,
+           .z = 24,
+           .special = 80,
+           .args = {1, 2, 3, 4, 255}});
   b.Thing({.x = 64, .y = 64});
   return b;
 }
@@ -119,13 +127,23 @@ TEST(LoadBinaryMap, HexenLineIds) {
     std::optional<int32_t> id;
   };
   const Case cases[] = {
-      {1, {0, 0, 0, 7, 0}, 7},       {5, {0, 0, 0, 0, 9}, 9},      {121, {5, 0, 0, 0, 2}, 517},
-      {156, {0, 4, 0, 0, 0}, 4},     {160, {0, 8, 0, 0, 6}, 6},    {160, {0, 7, 0, 0, 6}, {}},
+      {1, {0, 0, 0, 7, 0}, 7},
+      {5, {0, 0, 0, 0, 9}, 9},
+      {121, {5, 0, 0, 0, 2}, 517},
+      {156, {0, 4, 0, 0, 0}, 4},
+      {160, {0, 8, 0, 0, 6}, 6},
+      {160, {0, 7, 0, 0, 6}, {}},
       // Bit 3 of args[1] counts, whatever the other bits hold.
-      {160, {0, 13, 0, 0, 6}, 6},    {160, {0, 247, 0, 0, 6}, {}},
-      {181, {0, 0, 11, 0, 0}, 11},   {190, {12, 3, 0, 0, 0}, 12},  {190, {12, 2, 0, 0, 0}, {}},
-      {208, {0, 0, 0, 0, 0}, 0},     {215, {13, 0, 0, 0, 0}, 13},  {222, {14, 0, 0, 0, 0}, 14},
-      {80, {1, 2, 3, 4, 5}, {}},     {0, {0, 0, 0, 0, 0}, {}},
+      {160, {0, 13, 0, 0, 6}, 6},
+      {160, {0, 247, 0, 0, 6}, {}},
+      {181, {0, 0, 11, 0, 0}, 11},
+      {190, {12, 3, 0, 0, 0}, 12},
+      {190, {12, 2, 0, 0, 0}, {}},
+      {208, {0, 0, 0, 0, 0}, 0},
+      {215, {13, 0, 0, 0, 0}, 13},
+      {222, {14, 0, 0, 0, 0}, 14},
+      {80, {1, 2, 3, 4, 5}, {}},
+      {0, {0, 0, 0, 0, 0}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("special " + std::to_string(c.special));
@@ -168,9 +186,17 @@ TEST(LoadMap, BadReferenceIsReportedOnceAndStopsTheCleanup) {
        "   Line 2 uses sidedef 7, which does not exist, so the map is copied unchanged.\n"},
       {"back side", [](MapBuilder& b) { b.lines[0].back = 4; },
        "   Line 0 uses sidedef 4, which does not exist, so the map is copied unchanged.\n"},
-      {"sector", [](MapBuilder& b) { b.sides[3].sector = 1; b.sides[2].sector = 5; },
+      {"sector",
+       [](MapBuilder& b) {
+         b.sides[3].sector = 1;
+         b.sides[2].sector = 5;
+       },
        "   Sidedef 2 uses sector 5, which does not exist, so the map is copied unchanged.\n"},
-      {"first of several", [](MapBuilder& b) { b.sides[0].sector = 5; b.lines[3].v1 = 70; },
+      {"first of several",
+       [](MapBuilder& b) {
+         b.sides[0].sector = 5;
+         b.lines[3].v1 = 70;
+       },
        "   Line 3 uses vertex 70, which does not exist, so the map is copied unchanged.\n"},
   };
   for (const Case& c : cases) {

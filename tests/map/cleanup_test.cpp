@@ -1,8 +1,9 @@
 // Map cleanup: zero-length lines, side and sector pruning with their
 // messages and renumbering, polyobject spots, the bounding box.
+#include "map/cleanup.h"
+
 #include <gtest/gtest.h>
 
-#include "map/cleanup.h"
 #include "support/map_builder.h"
 
 namespace brennic::test {
@@ -44,18 +45,19 @@ TEST(Cleanup, UnusedSidesThenSectorsArePrunedAndRenumbered) {
   MapBuilder b;
   b.Sector({.tag = 100});
   int orphanSector = b.Sector({.tag = 101});
-  b.Side(orphanSector);  // side 0, no line uses it
-  b.Room(0, 0, 128, 128, {.tag = 102});    // sector 2, sides 1..4
-  b.Room(256, 0, 384, 128, {.tag = 103});  // sector 3, sides 5..8
-  b.Side(3);                               // side 9, unused, in a used sector
+  b.Side(orphanSector);                     // side 0, no line uses it
+  b.Room(0, 0, 128, 128, {.tag = 102});     // sector 2, sides 1..4
+  b.Room(256, 0, 384, 128, {.tag = 103});   // sector 3, sides 5..8
+  b.Side(3);                                // side 9, unused, in a used sector
   int front = b.Side(3), back = b.Side(2);  // sides 10 and 11: both move down
   b.Line(1, 6, front, back);                // line 8
   struct Case {
     bool noPrune;
     const char* out;
   };
-  for (const Case& c : {Case{false, "----MAP01----\n   Removed 2 unused sidedefs.\n"
-                                    "   Removed 2 unused sectors.\n"},
+  for (const Case& c : {Case{false,
+                             "----MAP01----\n   Removed 2 unused sidedefs.\n"
+                             "   Removed 2 unused sectors.\n"},
                         Case{true, "----MAP01----\n"}}) {
     SCOPED_TRACE(c.noPrune);
     Settings settings;
@@ -92,9 +94,9 @@ TEST(Cleanup, SingularMessagesAndMissingFrontWarnings) {
   b.Room(0, 0, 128, 128);  // sector 0, sides 0..3
   b.Sector();              // sector 1, unused
   int noSector = b.Side(-1);
-  b.lines[1].back = noSector;            // a back side without a sector
-  b.Line(0, 2, -1, 0);                   // line 4: no front, back side 0
-  b.Side(0);                             // side 5, unused
+  b.lines[1].back = noSector;  // a back side without a sector
+  b.Line(0, 2, -1, 0);         // line 4: no front, back side 0
+  b.Side(0);                   // side 5, unused
   LoadedMap loaded = LoadFixture(b.DoomLumps());
   EXPECT_EQ(loaded.out,
             "----MAP01----\n"

@@ -277,8 +277,10 @@ TEST(SectorSlopes, WhereEachRuleAppliesAndWhichWins) {
     b.Nth("linedef", r.join).Set("special", "181").Set("arg0", arg0).Set("arg1", arg1);
     return b;
   };
-  const std::vector<Expected> allFlat = {
-      {r.a, true, Flat(0)}, {r.a, false, Flat(256)}, {r.b, true, Flat(64)}, {r.b, false, Flat(192)}};
+  const std::vector<Expected> allFlat = {{r.a, true, Flat(0)},
+                                         {r.a, false, Flat(256)},
+                                         {r.b, true, Flat(64)},
+                                         {r.b, false, Flat(192)}};
   // The triangle of Triangle() next to the triangle (0, 512), (512, 512),
   // (512, 0), floor 32 and ceiling 224, across its long side, whose front
   // side is in the first triangle.
@@ -310,7 +312,8 @@ TEST(SectorSlopes, WhereEachRuleAppliesAndWhichWins) {
   MapBuilder lone = r.m;
   lone.lines.erase(lone.lines.begin() + 4, lone.lines.begin() + 8);
   const Case cases[] = {
-      {"zdoom lines slope", [&] { return aligned("\"zdoom\"", "1", "2").Lumps(); },
+      {"zdoom lines slope",
+       [&] { return aligned("\"zdoom\"", "1", "2").Lumps(); },
        {{r.a, true, kAlignedFloor}, {r.b, false, kAlignedCeiling}, {r.b, true, Flat(64)}}},
       {"argument 2 for the floor slopes the back floor, 1 for the ceiling the front ceiling",
        [&] { return aligned("\"zdoom\"", "2", "1").Lumps(); },
@@ -319,7 +322,8 @@ TEST(SectorSlopes, WhereEachRuleAppliesAndWhichWins) {
        {{r.b, true, {-256.0 * 64 / 320, 64.0 / 320, 0}},
         {r.a, false, {192 + 64.0 * 256 / 320, -64.0 / 320, 0}},
         {r.a, true, Flat(0)}}},
-      {"a binary Hexen map slopes too", [&] { return hexen.HexenLumps(); },
+      {"a binary Hexen map slopes too",
+       [&] { return hexen.HexenLumps(); },
        {{r.a, true, kAlignedFloor}, {r.b, false, kAlignedCeiling}}},
       {"arguments 0 and 3 slope nothing", [&] { return aligned("\"zdoom\"", "0", "3").Lumps(); },
        allFlat},

@@ -2,23 +2,25 @@
 // every Freedoom map and held against the GL tree written beside them; the
 // stand-in seg of a leaf walled only by minisegs; the lump sequence; maps
 // past the 16-bit limits; UDMF maps left as they are.
-#include "map/binary_map.h"
 #include "output/classic_nodes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "map/binary_map.h"
 #include "output/classic_nodes_decoder.h"
 #include "output/gl_lumps_decoder.h"
 #include "support/map_builder.h"
 #include "support/pipeline.h"
 #include "support/stress_maps.h"
 #include "support/udmf_builder.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <gtest/gtest.h>
-#include <random>
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace brennic::test {
 namespace {
@@ -51,14 +53,14 @@ int AngleDistance(uint16_t a, uint16_t b) {
 }
 
 class Failures {
-public:
+ public:
   void Add(const std::string& kind, const std::string& what) {
     if (++count_ <= 5) text_ += kind + ": " + what + "\n";
   }
   int count() const { return count_; }
   const std::string& text() const { return text_; }
 
-private:
+ private:
   int count_ = 0;
   std::string text_;
 };
@@ -223,8 +225,8 @@ MapData MinisegOnlyLeaf() {
   m.LineList[0].v2 = 1;
   m.LineList[0].sidefront = 0;
   m.GLSegList = {
-      {4, 0, -1, 0, -1}, // leaf 0: a gap seg first, then the wall
-      {0, 1, 0, 0, -1},  {1, 4, -1, 0, 3}, {4, 1, -1, 0, 2}, // leaf 1: minisegs only
+      {4, 0, -1, 0, -1},  // leaf 0: a gap seg first, then the wall
+      {0, 1, 0, 0, -1},  {1, 4, -1, 0, 3}, {4, 1, -1, 0, 2},  // leaf 1: minisegs only
       {1, 2, -1, 0, -1},
   };
   m.GLLeafList = {{3, 0}, {2, 3}};
@@ -245,7 +247,7 @@ TEST(ClassicNodes, LeafOfMinisegsKeepsAZeroLengthCopyOfTheNearestWall) {
   const ClassicSeg& standIn = c.segs[1];
   EXPECT_EQ(wall.v1, 0);
   EXPECT_EQ(wall.v2, 1);
-  EXPECT_EQ(wall.angle, 0x4000); // straight up
+  EXPECT_EQ(wall.angle, 0x4000);  // straight up
   // The wall's own start, so that the stand-in faces the wall's sector and
   // draws nothing.
   EXPECT_EQ(standIn.v1, 0);
@@ -268,11 +270,11 @@ TEST(ClassicNodes, SplitVerticesAreAddedOnceAndRoundedToNearest) {
   ASSERT_EQ(c.segs.size(), 3u);
   ASSERT_EQ(c.addedVertices.size(), 1u);
   EXPECT_EQ(c.addedVertices[0].x, 0);
-  EXPECT_EQ(c.addedVertices[0].y, 33); // 32.5 rounds up
+  EXPECT_EQ(c.addedVertices[0].y, 33);  // 32.5 rounds up
   EXPECT_EQ(c.segs[0].v2, 4);
   EXPECT_EQ(c.segs[1].v1, 4);
   EXPECT_EQ(c.segs[0].offset, 0);
-  EXPECT_EQ(c.segs[1].offset, 33); // 32.5 units along the line, rounded
+  EXPECT_EQ(c.segs[1].offset, 33);  // 32.5 units along the line, rounded
 }
 
 TEST(ClassicNodes, SegsEncodeAsTwelveBytes) {
@@ -405,5 +407,5 @@ TEST(ClassicNodes, UdmfMapsAreWrittenAsWithout) {
     EXPECT_EQ(with.wad.lumps[i].data, without.wad.lumps[i].data) << with.wad.lumps[i].name;
 }
 
-} // namespace
-} // namespace brennic::test
+}  // namespace
+}  // namespace brennic::test

@@ -51,9 +51,7 @@ MapBuilder FullWidthSplit(int yLeft, int yRight, bool leftward = false) {
 }
 
 TEST(FullRangeMap, EveryNodeFormSeparatesTheLeaves) {
-  const struct {
-    int yLeft, yRight;
-  } splits[] = {{0, 0}, {-20000, 12345}, {kLow + 1, kHigh - 1}};
+  const struct { int yLeft, yRight; } splits[] = {{0, 0}, {-20000, 12345}, {kLow + 1, kHigh - 1}};
   const std::vector<std::vector<std::string>> forms = {{}, {"-X"}, {"-Z"}, {"-Z", "-5"}};
   TempDir dir;
   for (const auto& split : splits) {
@@ -113,8 +111,8 @@ TEST(FullRangeMap, HalvedDeltasInGLLumpsAreRoundedAndOpposite) {
   TempDir dir;
   for (const auto& line : lines) {
     for (bool leftward : {false, true}) {
-      std::string input = dir.File("line" + std::to_string(line.yLeft) + (leftward ? "l" : "r") +
-                                   ".wad");
+      std::string input =
+          dir.File("line" + std::to_string(line.yLeft) + (leftward ? "l" : "r") + ".wad");
       WadBuilder()
           .Add(FullWidthSplit(line.yLeft, line.yRight, leftward).DoomLumps())
           .WriteTo(input);

@@ -110,7 +110,7 @@ Bytes HandWrittenSplitSquareBody(int format) {
   auto u8 = [&](uint32_t v) { b.push_back(uint8_t(v)); };
   auto u16 = [&](uint32_t v) { u8(v & 0xFF), u8(v >> 8 & 0xFF); };
   auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
-  u32(4), u32(2);                   // map vertices, new vertices
+  u32(4), u32(2);                    // map vertices, new vertices
   u32(0x00400000), u32(0x00800000);  // vertex 4 at (64, 128)
   u32(0x00400000), u32(0x00000000);  // vertex 5 at (64, 0)
   u32(2), u32(4), u32(4);            // two subsectors of four segs
@@ -142,8 +142,9 @@ Bytes HandWrittenSplitSquareBody(int format) {
 TEST(GLNodeStream, BodiesMatchTheHandWrittenBytes) {
   for (int format : {1, 2, 3}) {
     SCOPED_TRACE(format);
-    MapData map = format == 1 ? SplitSquareMap() : format == 2 ? ManyLinesMap(65535)
-                                                                : FractionalMap(false);
+    MapData map = format == 1   ? SplitSquareMap()
+                  : format == 2 ? ManyLinesMap(65535)
+                                : FractionalMap(false);
     const Bytes expected = HandWrittenSplitSquareBody(format);
     const Bytes extended = WriteNodes(map, NodeOutput::Extended).Data("SSECTORS");
     ASSERT_GE(extended.size(), 4u);

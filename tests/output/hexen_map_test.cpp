@@ -44,8 +44,8 @@ int LeavesOfSector(const OutputMap& map, int sector) {
       const GLSeg& seg = map.tree.segs[size_t(leaf.firstSeg + k)];
       if (seg.linedef < 0) continue;
       const Linedef& line = map.records.LineList[size_t(seg.linedef)];
-      count += map.records.SideList[size_t(seg.side ? line.sideback : line.sidefront)].sector ==
-               sector;
+      count +=
+          map.records.SideList[size_t(seg.side ? line.sideback : line.sidefront)].sector == sector;
       break;
     }
   }
@@ -64,8 +64,8 @@ TEST(HexenMap, EveryNodeFormKeepsScriptsRecordsAndThePolyobjectContainer) {
   WadBuilder().Add(input).WriteTo(path);
   const ReadWad in = ReadWadFile(path);
 
-  const Names mapLumps = {"MAP01",  "THINGS",  "LINEDEFS", "SIDEDEFS", "VERTEXES",
-                          "SEGS",   "SSECTORS", "NODES",   "SECTORS",  "REJECT",
+  const Names mapLumps = {"MAP01",    "THINGS",   "LINEDEFS", "SIDEDEFS", "VERTEXES",
+                          "SEGS",     "SSECTORS", "NODES",    "SECTORS",  "REJECT",
                           "BLOCKMAP", "BEHAVIOR", "SCRIPTS"};
   const struct {
     std::vector<std::string> options;

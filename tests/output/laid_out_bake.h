@@ -47,8 +47,8 @@ class LaidOutBake {
     auto s = std::make_unique<Surface>();
     const Subsector& leaf = map.GLLeafList[size_t(subsector)];
     for (int32_t k = 0; k < leaf.segCount; ++k) {
-      int32_t seg = kind == SurfaceKind::Floor ? leaf.firstSeg + leaf.segCount - 1 - k
-                                               : leaf.firstSeg + k;
+      int32_t seg =
+          kind == SurfaceKind::Floor ? leaf.firstSeg + leaf.segCount - 1 - k : leaf.firstSeg + k;
       const Vertex& v = map.GLVertexList[size_t(map.GLSegList[size_t(seg)].v1)];
       float x = float(v.x) / 65536, y = float(v.y) / 65536;
       s->vertices.push_back({x, y, PlaneZ(plane, x, y)});

@@ -139,8 +139,8 @@ TEST(LightmapLump, NegativeValuesAreTwosComplementLittleEndian) {
   Bytes content = SmallContent();
   ASSERT_EQ(content.size(), kSmallContentSize);
   EXPECT_EQ(Bytes(content.begin(), content.begin() + 28),
-            (Bytes{0, 0, 0, 0, 4, 0, 2, 0, 3, 0, 0, 0, 12, 0, 0, 0,
-                   0xFD, 0xFF, 2, 0, 3, 0, 1, 0, 0x00, 0x03, 0, 0}));
+            (Bytes{0, 0, 0,    0,    4, 0, 2, 0, 3, 0, 0,    0,    12, 0,
+                   0, 0, 0xFD, 0xFF, 2, 0, 3, 0, 1, 0, 0x00, 0x03, 0,  0}));
   EXPECT_EQ(Bytes(content.begin() + 28, content.begin() + 40),
             (Bytes{0xFE, 0xFF, 1, 0, 0, 0, 0, 0, 5, 0, 2, 0}));
   // The placed wall's control sector, -1.
@@ -208,9 +208,9 @@ TEST(LightmapLump, ContentMustStayBelowTwoToThe31) {
       CheckLightmapLimits(size, int64_t(pages), 1024, 0, 0);
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "Lightmap too large: the LIGHTMAP lump would hold " + std::to_string(size) +
-                    " bytes, it must stay below 2^31");
+      EXPECT_EQ(std::string(e.what()), "Lightmap too large: the LIGHTMAP lump would hold " +
+                                           std::to_string(size) +
+                                           " bytes, it must stay below 2^31");
     }
   }
   EXPECT_EQ(LightmapContentSize(0, 0, 0, 0, 1024, 2), 28u + 12582912u);
@@ -220,9 +220,9 @@ TEST(LightmapLump, ContentMustStayBelowTwoToThe31) {
 // a NaN anywhere is a fault of the bake, never a silent lump.
 TEST(LightmapLump, InfinitiesAreClampedAndNaNIsAnInternalError) {
   BakedLightmap lightmap = SmallBake();
-  lightmap.pages[0][0] = 0x7C00;   // +inf
-  lightmap.pages[0][1] = 0xFC00;   // -inf
-  lightmap.pages[0][2] = 0x7BFF;   // 65504, kept
+  lightmap.pages[0][0] = 0x7C00;  // +inf
+  lightmap.pages[0][1] = 0xFC00;  // -inf
+  lightmap.pages[0][2] = 0x7BFF;  // 65504, kept
   lightmap.cells[0].samples[0] = {1e9f, -INFINITY, 65504.0f};
   DecodedLightmap d = DecodeLightmap(WriteLump(lightmap));
   EXPECT_EQ(d.pages[0][0], 0x7BFF);
@@ -238,8 +238,7 @@ TEST(LightmapLump, InfinitiesAreClampedAndNaNIsAnInternalError) {
     std::function<void(BakedLightmap&)> spoil;
     const char* message;
   } cases[] = {
-      {"texel", [](BakedLightmap& b) { b.pages[1][5] = 0x7E00; },
-       "a page texel is not a number"},
+      {"texel", [](BakedLightmap& b) { b.pages[1][5] = 0x7E00; }, "a page texel is not a number"},
       {"probe", [](BakedLightmap& b) { b.cells[2].samples[300].y = NAN; },
        "a probe is not a number"},
       {"coordinate", [](BakedLightmap& b) { b.surfaces[1].coordinates[3] = INFINITY; },

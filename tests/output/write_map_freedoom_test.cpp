@@ -99,8 +99,8 @@ TEST(WriteMapFreedoom, Freedoom2DecodesBackToItsRecords) {
       processor.RunNodeStep(settings);
       processor.RunLightmapStep(quickBake);
       processor.WriteMap(writer, settings);
-      maps.push_back({i, reader.EndOfMap(i), first, writer.Directory().size(),
-                      std::move(processor.Map)});
+      maps.push_back(
+          {i, reader.EndOfMap(i), first, writer.Directory().size(), std::move(processor.Map)});
       i = reader.EndOfMap(i);
     }
     writer.Finish();
@@ -119,7 +119,8 @@ TEST(WriteMapFreedoom, Freedoom2DecodesBackToItsRecords) {
     ASSERT_TRUE(m.IsComplete());
     MapLumps written = DecodeMap(out, r.first, r.end, m.HexenSpecials);
     ASSERT_EQ(written.things.size(), m.ThingList.size());
-    for (size_t k = 0; k < m.ThingList.size(); ++k) ExpectSameThing(written.things[k], m.ThingList[k]);
+    for (size_t k = 0; k < m.ThingList.size(); ++k)
+      ExpectSameThing(written.things[k], m.ThingList[k]);
     ASSERT_EQ(written.lines.size(), m.LineList.size());
     for (size_t k = 0; k < m.LineList.size(); ++k)
       ExpectSameLine(written.lines[k], written.vertices, m.LineList[k], m.VertexList);

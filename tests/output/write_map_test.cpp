@@ -2,6 +2,8 @@
 // maps, the node lump choices, the rebuilt records, VERTEXES and the node
 // step's vertex count, REJECT by mode with the remap, BLOCKMAP and the
 // size warnings.
+#include "output/write_map.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,9 +13,8 @@
 #include "map/binary_map.h"
 #include "map/cleanup.h"
 #include "output/map_lumps.h"
-#include "output/reject.h"
-#include "output/write_map.h"
 #include "output/map_records_equal.h"
+#include "output/reject.h"
 #include "support/map_builder.h"
 #include "support/run_program.h"
 #include "support/udmf_builder.h"
@@ -67,8 +68,8 @@ std::vector<Lump> WithOldLumps(std::vector<Lump> lumps) {
 }
 
 TEST(WriteMap, LumpOrderOfCompleteBinaryMaps) {
-  const Names base = {"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                      "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+  const Names base = {"MAP01",    "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                      "SSECTORS", "NODES",  "SECTORS",  "REJECT",   "BLOCKMAP"};
   for (bool hexen : {false, true}) {
     SCOPED_TRACE(hexen ? "Hexen" : "Doom");
     MapBuilder b = Rooms(1);
@@ -130,13 +131,18 @@ TEST(WriteMap, RebuiltRecordsDecodeBackToTheLoadedOnes) {
     MapBuilder b = Rooms(2);
     b.lines[0].flags = 0x8000 | 1;
     b.lines[1].special = hexen ? 121 : 0;
-    b.lines[1].args = hexen ? std::array<int, 5>{255, 255, 0, 7, 3} : std::array<int, 5>{-1, -32768};
+    b.lines[1].args =
+        hexen ? std::array<int, 5>{255, 255, 0, 7, 3} : std::array<int, 5>{-1, -32768};
     b.lines[2].back = 5;  // a two-sided line
     b.sides[1].xoff = -32768;
     b.sides[1].yoff = 32767;
     b.sides[2].top = "LONGNAME";
-    b.sectors[1] = {.floor = -32768, .ceiling = 32767, .floorpic = "F_SKY1", .light = -1,
-                    .special = -5, .tag = 65535};
+    b.sectors[1] = {.floor = -32768,
+                    .ceiling = 32767,
+                    .floorpic = "F_SKY1",
+                    .light = -1,
+                    .special = -5,
+                    .tag = 65535};
     b.Vertex(-32768, 32767);  // unused: extends the bounds, still written
     WrittenMap w = WriteFixture(hexen ? b.HexenLumps() : b.DoomLumps());
     const MapData& m = w.map;
@@ -151,7 +157,8 @@ TEST(WriteMap, RebuiltRecordsDecodeBackToTheLoadedOnes) {
     EXPECT_EQ(l.size(), m.LineList.size() * (hexen ? 16 : 14));
     std::vector<Linedef> lines = DecodeLinedefs(l.data(), l.size(), hexen);
     ASSERT_EQ(lines.size(), m.LineList.size());
-    for (size_t i = 0; i < lines.size(); ++i) ExpectSameLine(lines[i], vertices, m.LineList[i], m.VertexList);
+    for (size_t i = 0; i < lines.size(); ++i)
+      ExpectSameLine(lines[i], vertices, m.LineList[i], m.VertexList);
     EXPECT_EQ(lines[1].ids, hexen ? std::vector<int32_t>{255 + 256 * 3} : std::vector<int32_t>{});
     const Bytes& s = w.wad.Data("SIDEDEFS");
     std::vector<Sidedef> sides = DecodeSidedefs(s.data(), s.size());
@@ -169,14 +176,14 @@ TEST(WriteMap, RebuiltRecordsDecodeBackToTheLoadedOnes) {
 TEST(WriteMap, VertexesHoldTheMapVertexCount) {
   MapBuilder b = Rooms(1);
   WrittenMap w = WriteFixture(b.DoomLumps(), {}, 0, [](MapData& m) {
-    m.VertexList[0].x = -1;             // just below 0
-    m.VertexList[1].x = 0x18000;        // 1.5
-    m.VertexList[2].y = -0x18000;       // -1.5
+    m.VertexList[0].x = -1;                        // just below 0
+    m.VertexList[1].x = 0x18000;                   // 1.5
+    m.VertexList[2].y = -0x18000;                  // -1.5
     m.VertexList.push_back({77 << 16, 77 << 16});  // made by a split
     m.MapVertexCount = 4;
   });
-  EXPECT_EQ(w.wad.Data("VERTEXES"), (Bytes{0xFF, 0xFF, 0, 0, 1, 0, 128, 0, 128, 0, 0xFE, 0xFF,
-                                           128, 0, 0, 0}));
+  EXPECT_EQ(w.wad.Data("VERTEXES"),
+            (Bytes{0xFF, 0xFF, 0, 0, 1, 0, 128, 0, 128, 0, 0xFE, 0xFF, 128, 0, 0, 0}));
   for (int32_t count : {32767, 32768}) {
     SCOPED_TRACE(count);
     WrittenMap big = WriteFixture(b.DoomLumps(), {}, 0, [count](MapData& m) {
@@ -206,7 +213,10 @@ TEST(WriteMap, RejectByMode) {
       {"emptied", RejectMode::Empty, table, {}, ""},
       {"rebuild is unsupported", RejectMode::Rebuild, table, table,
        "   Rebuilding the reject is unsupported.\n"},
-      {"wrong size", RejectMode::KeepInput, Pattern(20, 2), {},
+      {"wrong size",
+       RejectMode::KeepInput,
+       Pattern(20, 2),
+       {},
        "   REJECT is the wrong size, so it will be removed.\n"},
       {"no input REJECT", RejectMode::KeepInput, {}, {}, ""},
       {"empty input REJECT", RejectMode::KeepInput, Bytes{}, {}, ""},
@@ -268,9 +278,13 @@ TEST(WriteMap, BlockmapModesAndSizeWarnings) {
   const Case cases[] = {
       {"small", {}, BlockmapMode::Build, ""},
       {"empty on request", {}, BlockmapMode::Empty, ""},
-      {"32768 words or more", {{23040, 23040}}, BlockmapMode::Build,
+      {"32768 words or more",
+       {{23040, 23040}},
+       BlockmapMode::Build,
        "   BLOCKMAP is too big for vanilla Doom.\n"},
-      {"65536 words or more", {{-32768, -32768}, {32767, 32767}}, BlockmapMode::Build,
+      {"65536 words or more",
+       {{-32768, -32768}, {32767, 32767}},
+       BlockmapMode::Build,
        "   BLOCKMAP is so big that ports will have to recreate it.\n"
        "   Vanilla Doom cannot handle it at all. If this map is for Orvane 2+,\n"
        "   you should use the -b switch to save space in the wad.\n"},
@@ -305,8 +319,8 @@ TEST(WriteMap, BlockmapSizeWarningsBeginAtTheirThresholds) {
     size_t words, lines;
     std::string warning;
   } cases[] = {
-      {32767, 100, ""},         {32768, 100, vanilla},      {65535, 100, vanilla},
-      {65536, 100, ports},      {0, 65535, ""},             {0, 65536, tooManyLines},
+      {32767, 100, ""},    {32768, 100, vanilla}, {65535, 100, vanilla},
+      {65536, 100, ports}, {0, 65535, ""},        {0, 65536, tooManyLines},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.words) + " words, " + std::to_string(c.lines) + " lines");
@@ -320,7 +334,8 @@ struct DirectWrite {
   std::string out;
   ReadWad wad;
 };
-DirectWrite WriteDirectly(const std::vector<Lump>& lumps, MapData& map, const Settings& settings = {}) {
+DirectWrite WriteDirectly(const std::vector<Lump>& lumps, MapData& map,
+                          const Settings& settings = {}) {
   TempDir dir;
   WadBuilder().Add(lumps).WriteTo(dir.File("in.wad"));
   WadReader reader(dir.File("in.wad"));
@@ -373,8 +388,8 @@ TEST(WriteMap, IncompleteBinaryMapsAreCopiedThrough) {
     c.spoil(b);
     std::vector<Lump> input = WithOldLumps(c.hexen ? b.HexenLumps() : b.DoomLumps());
     WrittenMap w = WriteFixture(input);
-    Names expected = {"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                      "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+    Names expected = {"MAP01",    "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                      "SSECTORS", "NODES",  "SECTORS",  "REJECT",   "BLOCKMAP"};
     if (c.hexen) expected.insert(expected.end(), {"BEHAVIOR", "SCRIPTS"});
     EXPECT_EQ(LumpNames(w.wad), expected);
     for (const Lump& out : w.wad.lumps) {
@@ -434,7 +449,8 @@ TEST(WriteMap, IncompleteUdmfMapIsCopiedUpToEndmap) {
   const Bytes text(source.begin(), source.end());
   for (bool withEndmap : {true, false}) {
     SCOPED_TRACE(withEndmap);
-    std::vector<Lump> lumps = {{"MAP01", {}}, {"TEXTMAP", text}, {"ZNODES", {1}}, {"DIALOGUE", {2, 3}}};
+    std::vector<Lump> lumps = {
+        {"MAP01", {}}, {"TEXTMAP", text}, {"ZNODES", {1}}, {"DIALOGUE", {2, 3}}};
     if (withEndmap) lumps.insert(lumps.end(), {{"ENDMAP", {9}}, {"MAP02", {}}});
     WrittenMap w = WriteFixture(lumps);
     EXPECT_EQ(LumpNames(w.wad), (Names{"MAP01", "TEXTMAP", "ZNODES", "DIALOGUE", "ENDMAP"}));
@@ -449,8 +465,8 @@ TEST(WriteMap, UdmfMapWithBadReferencesIsCopiedUnchanged) {
   MapBuilder b = Rooms(1);
   b.lines[3].v2 = 99;
   const std::string source = UdmfFromMap(b).Text();
-  std::vector<Lump> lumps = {{"MAP01", {}},    {"TEXTMAP", Bytes(source.begin(), source.end())},
-                             {"ZNODES", {1}},  {"BLOCKMAP", {2, 3}},
+  std::vector<Lump> lumps = {{"MAP01", {}},     {"TEXTMAP", Bytes(source.begin(), source.end())},
+                             {"ZNODES", {1}},   {"BLOCKMAP", {2, 3}},
                              {"DIALOGUE", {4}}, {"ENDMAP", {5}},
                              {"MAP02", {}}};
   WrittenMap w = WriteFixture(lumps);
@@ -473,11 +489,12 @@ TEST(WriteMap, CompleteUdmfMapDropsWhatIsRebuilt) {
   m.LineList.resize(1);
   m.SideList.resize(1);
   m.SectorList.resize(1);
-  std::vector<Lump> lumps = {{"MAP01", {}},    {"TEXTMAP", {1}}, {"ZNODES", {2}},
-                             {"blockmap", {3}}, {"REJECT", {4}},  {"DIALOGUE", {5}},
+  std::vector<Lump> lumps = {{"MAP01", {}},     {"TEXTMAP", {1}},  {"ZNODES", {2}},
+                             {"blockmap", {3}}, {"REJECT", {4}},   {"DIALOGUE", {5}},
                              {"LIGHTMAP", {6}}, {"BEHAVIOR", {7}}, {"ENDMAP", {}}};
   DirectWrite w = WriteDirectly(lumps, m);
-  EXPECT_EQ(LumpNames(w.wad), (Names{"MAP01", "TEXTMAP", "ZNODES", "DIALOGUE", "BEHAVIOR", "ENDMAP"}));
+  EXPECT_EQ(LumpNames(w.wad),
+            (Names{"MAP01", "TEXTMAP", "ZNODES", "DIALOGUE", "BEHAVIOR", "ENDMAP"}));
   EXPECT_EQ(w.wad.Data("DIALOGUE"), Bytes{5});
   EXPECT_EQ(w.wad.Data("BEHAVIOR"), Bytes{7});
   EXPECT_TRUE(w.wad.Data("ENDMAP").empty());

@@ -180,8 +180,8 @@ int32_t FreeThreads(ThreadBudget& budget) {
 TEST(WorkerPoolOnABudget, RunsWithinTheCallersShareAndWhatIsFreeAndGivesItBack) {
   const BudgetCase cases[] = {{4, 0, 0}, {4, 0, 2}, {6, 3, 8}, {3, 2, 3}, {1, 0, 4}};
   for (const auto& [threads, held, setting] : cases) {
-    SCOPED_TRACE(testing::Message() << "budget " << threads << ", held " << held << ", setting "
-                                    << setting);
+    SCOPED_TRACE(testing::Message()
+                 << "budget " << threads << ", held " << held << ", setting " << setting);
     ThreadBudget budget(threads);
     ASSERT_EQ(budget.TryTake(held + 1), held + 1);  // the others' and the caller's
     constexpr int32_t kCount = 3000;
@@ -238,8 +238,7 @@ TEST(WorkerPoolOnABudget, AJobsExceptionReachesTheCallerAndEveryThreadIsGivenBac
   ASSERT_EQ(budget.TryTake(1), 1);
   RunLog log(20000);
   ThrowingJob job{log, 100};
-  EXPECT_THROW(WorkerPool(0, &budget).Run(20000, [&](int32_t i) { job(i); }),
-               std::runtime_error);
+  EXPECT_THROW(WorkerPool(0, &budget).Run(20000, [&](int32_t i) { job(i); }), std::runtime_error);
   EXPECT_EQ(log.calls[100], 0);
   EXPECT_LT(std::count(log.calls.begin(), log.calls.end(), 1), 20000 - 1);
   EXPECT_EQ(FreeThreads(budget), 4);

@@ -17,7 +17,7 @@ struct WalkRun {
   std::string err;      // standard error (the node builder's progress)
   std::string failure;  // what the walk raised, empty when it did not
   bool scriptError = false;
-  Settings settings;    // as the walk left them
+  Settings settings;  // as the walk left them
 };
 
 // Both standard streams are captured while the walk runs: the side-by-side

@@ -1,12 +1,12 @@
 #include "support/bake_segments.h"
 
+#include <algorithm>
+#include <array>
+
 #include "lightmap/bounce_directions.h"
 #include "lightmap/light_model.h"
 #include "lightmap/prepare_lighting.h"
 #include "lightmap/texel_layout.h"
-
-#include <algorithm>
-#include <array>
 
 namespace brennic::test {
 
@@ -15,7 +15,7 @@ namespace {
 struct SurfaceRays {
   bool sun = false;
   std::array<Vec3, kBounceRays> directions;
-  int bounceCount = 0; // directions with a positive cosine, first in the array
+  int bounceCount = 0;  // directions with a positive cosine, first in the array
 };
 
 SurfaceRays RaysOf(const Surface& s) {
@@ -29,7 +29,7 @@ SurfaceRays RaysOf(const Surface& s) {
   return rays;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<BakeSegment> BakeSegments(SceneMesh& scene, size_t target) {
   std::vector<SurfaceRays> rays;
@@ -93,4 +93,4 @@ BouncePackets BakeBouncePackets(SceneMesh& scene, size_t target) {
   return result;
 }
 
-} // namespace brennic::test
+}  // namespace brennic::test

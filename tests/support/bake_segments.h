@@ -5,11 +5,11 @@
 // bake's own rays.
 #pragma once
 
-#include "lightmap/scene_mesh.h"
-#include "map/vec3.h"
-
 #include <cstddef>
 #include <vector>
+
+#include "lightmap/scene_mesh.h"
+#include "map/vec3.h"
 
 namespace brennic::test {
 
@@ -35,4 +35,4 @@ struct BouncePackets {
 };
 BouncePackets BakeBouncePackets(SceneMesh& scene, size_t target);
 
-} // namespace brennic::test
+}  // namespace brennic::test

@@ -1,7 +1,6 @@
 #include "support/lit_map.h"
 
 #include <cmath>
-
 #include <cstdlib>
 #include <stdexcept>
 
@@ -112,7 +111,9 @@ LitScene BuildScene(const MapData& map) {
 }
 
 bool TexelGridIsFinite(const Surface& s) {
-  auto finite = [](Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  auto finite = [](Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+  };
   return s.texelWidth > 0 && s.texelHeight > 0 && finite(s.worldOrigin) && finite(s.stepU) &&
          finite(s.stepV) && finite(s.projU) && finite(s.projV);
 }

@@ -32,9 +32,9 @@ namespace brennic::test {
 struct RoomRow {
   MapBuilder m;
   std::vector<int> sectors;
-  std::vector<int> joins;               // line indices
+  std::vector<int> joins;                // line indices
   std::vector<int> joinFront, joinBack;  // side indices
-  std::vector<int> roomWalls;           // side indices of the one-sided walls
+  std::vector<int> roomWalls;            // side indices of the one-sided walls
 };
 RoomRow RoomsInARow(const std::vector<int>& xs, const std::vector<FixtureSector>& sectors);
 

@@ -1,6 +1,5 @@
 #include "support/map_builder.h"
 
-
 #include <cstring>
 
 #include "driver/map_processor.h"

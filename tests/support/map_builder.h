@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "map/map_data.h"
-#include "support/stream_capture.h"
 #include "map/settings.h"
+#include "support/stream_capture.h"
 #include "support/wad_builder.h"
 
 namespace brennic::test {

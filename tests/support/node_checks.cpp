@@ -187,8 +187,8 @@ class Checker {
           if (leaf.sector < 0) {
             leaf.sector = sector;
           } else if (sector != leaf.sector) {
-            Fail("mixed sectors", name + " holds sectors " + std::to_string(leaf.sector) +
-                                      " and " + std::to_string(sector));
+            Fail("mixed sectors", name + " holds sectors " + std::to_string(leaf.sector) + " and " +
+                                      std::to_string(sector));
           }
         }
       }
@@ -384,13 +384,13 @@ class Checker {
       }
     }
     const int16_t(&box)[4] = tree_.nodes[node].bbox[c];
-    const bool holds = !leaves.empty() && box[0] >= top && box[1] <= bottom && box[2] <= left &&
-                       box[3] >= right;
+    const bool holds =
+        !leaves.empty() && box[0] >= top && box[1] <= bottom && box[2] <= left && box[3] >= right;
     if (holds && box[0] == top && box[1] == bottom && box[2] == left && box[3] == right) return;
     std::ostringstream text;
-    text << "node " << node << (c == 0 ? " front" : " back") << " box (" << box[0] << ","
-         << box[1] << "," << box[2] << "," << box[3] << "), leaves give (" << top << ","
-         << bottom << "," << left << "," << right << ")";
+    text << "node " << node << (c == 0 ? " front" : " back") << " box (" << box[0] << "," << box[1]
+         << "," << box[2] << "," << box[3] << "), leaves give (" << top << "," << bottom << ","
+         << left << "," << right << ")";
     Fail(holds ? "node box size" : "node box", text.str());
   }
 
@@ -514,8 +514,8 @@ class Checker {
       ++r_.pointsTested;
       {
         std::ostringstream text;
-        text << "(" << p.x << "," << p.y << ") lies in subsector " << inside
-             << ", the tree gives " << found;
+        text << "(" << p.x << "," << p.y << ") lies in subsector " << inside << ", the tree gives "
+             << found;
         Fail("point location", text.str());
       }
     }
@@ -557,8 +557,8 @@ NodeCheckResult NodeChecks(const MapData& map, const GLTreeRecords& tree, int po
 }
 
 NodeCheckResult NodeChecks(const MapData& map, int points, uint32_t seed) {
-  return NodeChecks(map, {map.GLVertexList, map.GLSegList, map.GLLeafList, map.GLNodeList},
-                    points, seed);
+  return NodeChecks(map, {map.GLVertexList, map.GLSegList, map.GLLeafList, map.GLNodeList}, points,
+                    seed);
 }
 
 }  // namespace brennic::test

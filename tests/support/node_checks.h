@@ -27,7 +27,7 @@ struct NodeCheckResult {
   int subsectors = 0;
   int segs = 0;
   int nodes = 0;
-  int minisegs = 0;          // line-less segs with a partner
+  int minisegs = 0;  // line-less segs with a partner
   // Line-less segs without a partner: the gap segs that close a subsector,
   // and minisegs whose partner was not output (a duplicate of a seg on the
   // same two vertices, which the subsector walk passes over).

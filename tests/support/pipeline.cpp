@@ -52,14 +52,13 @@ PipelineRun RunPipeline(const std::string& inputWad, const std::vector<std::stri
 
 NodeCheckResult CheckWrittenNodes(const OutputMap& map, int points, uint32_t seed) {
   return NodeChecks(map.records,
-                    {map.tree.vertices, map.tree.segs, map.tree.subsectors, map.tree.nodes},
-                    points, seed);
+                    {map.tree.vertices, map.tree.segs, map.tree.subsectors, map.tree.nodes}, points,
+                    seed);
 }
 
 int CountOccurrences(const std::string& text, const std::string& needle) {
   int count = 0;
-  for (size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1))
-    ++count;
+  for (size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1)) ++count;
   return count;
 }
 

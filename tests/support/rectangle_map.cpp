@@ -20,7 +20,8 @@ MapBuilder RectangleMap(const std::vector<Rect>& rects) {
   for (size_t n = 0; n < rects.size(); ++n) {
     const Rect& r = rects[n];
     // Clockwise, so that the front side (on the right) faces inward.
-    const int corners[5][2] = {{r.x1, r.y1}, {r.x1, r.y2}, {r.x2, r.y2}, {r.x2, r.y1}, {r.x1, r.y1}};
+    const int corners[5][2] = {
+        {r.x1, r.y1}, {r.x1, r.y2}, {r.x2, r.y2}, {r.x2, r.y1}, {r.x1, r.y1}};
     for (int e = 0; e < 4; ++e) {
       int ax = corners[e][0], ay = corners[e][1], bx = corners[e + 1][0], by = corners[e + 1][1];
       bool vertical = ax == bx;
@@ -28,7 +29,8 @@ MapBuilder RectangleMap(const std::vector<Rect>& rects) {
       std::vector<int> cuts = {from, to};
       for (const Rect& q : rects) {
         for (int c : vertical ? std::vector<int>{q.y1, q.y2} : std::vector<int>{q.x1, q.x2}) {
-          bool onLine = vertical ? (q.x1 == fixed || q.x2 == fixed) : (q.y1 == fixed || q.y2 == fixed);
+          bool onLine =
+              vertical ? (q.x1 == fixed || q.x2 == fixed) : (q.y1 == fixed || q.y2 == fixed);
           if (onLine && c > std::min(from, to) && c < std::max(from, to)) cuts.push_back(c);
         }
       }
@@ -40,11 +42,11 @@ MapBuilder RectangleMap(const std::vector<Rect>& rects) {
         for (size_t q = 0; q < rects.size(); ++q) {
           const Rect& o = rects[q];
           if (q == n) continue;
-          bool touches = vertical ? ((o.x1 == fixed || o.x2 == fixed) && o.x1 != o.x2 &&
-                                     (fixed == r.x1 ? o.x2 == fixed : o.x1 == fixed) &&
-                                     o.y1 <= lo && hi <= o.y2)
-                                  : ((fixed == r.y1 ? o.y2 == fixed : o.y1 == fixed) &&
-                                     o.x1 <= lo && hi <= o.x2);
+          bool touches =
+              vertical
+                  ? ((o.x1 == fixed || o.x2 == fixed) && o.x1 != o.x2 &&
+                     (fixed == r.x1 ? o.x2 == fixed : o.x1 == fixed) && o.y1 <= lo && hi <= o.y2)
+                  : ((fixed == r.y1 ? o.y2 == fixed : o.y1 == fixed) && o.x1 <= lo && hi <= o.x2);
           if (touches) other = int(q);
         }
         if (other >= 0 && size_t(other) < n) continue;  // made from the other side
@@ -54,7 +56,8 @@ MapBuilder RectangleMap(const std::vector<Rect>& rects) {
           m.Line(v1, v2, m.Side(int(n)));
         } else {
           int front = m.Side(int(n), "-"), back = m.Side(other, "-");
-          for (int side : {front, back}) m.sides[size_t(side)].top = m.sides[size_t(side)].bottom = "STARTAN2";
+          for (int side : {front, back})
+            m.sides[size_t(side)].top = m.sides[size_t(side)].bottom = "STARTAN2";
           m.Line(v1, v2, front, back);
         }
       }

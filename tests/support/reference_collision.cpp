@@ -70,7 +70,7 @@ bool SegmentHitsTriangle(Vec3 start, Vec3 end, Vec3 v0, Vec3 v1, Vec3 v2,
 }
 
 class TreeBuilder {
-public:
+ public:
   TreeBuilder(const std::vector<Vec3>& vertices, const std::vector<int32_t>& indices,
               std::vector<ReferenceNode>& nodes)
       : vertices_(vertices), indices_(indices), nodes_(nodes) {
@@ -86,7 +86,7 @@ public:
 
   int32_t BuildTreeNode() { return BuildTreeNode(std::span<int32_t>(list_)); }
 
-private:
+ private:
   Vec3 Corner(int32_t triangle, int k) const { return vertices_[indices_[3 * triangle + k]]; }
 
   int32_t BuildTreeNode(std::span<int32_t> list) {
@@ -151,7 +151,7 @@ private:
   std::vector<ReferenceNode>& nodes_;
   std::vector<Vec3> centroids_;
   std::vector<int32_t> list_;
-  std::vector<int32_t> second_; // the second group while a list is split
+  std::vector<int32_t> second_;  // the second group while a list is split
 };
 
 // Long segments are searched in pieces from the start: a short piece's box
@@ -209,11 +209,13 @@ void VisitFirstHit(FirstHitSearch& search, int32_t index) {
   }
 }
 
-} // namespace
+}  // namespace
 
 ReferenceCollisionMesh::ReferenceCollisionMesh(const std::vector<Vec3>& vertices,
                                                const std::vector<int32_t>& indices)
-    : vertices(vertices), vertexCount(int32_t(vertices.size())), indices(indices),
+    : vertices(vertices),
+      vertexCount(int32_t(vertices.size())),
+      indices(indices),
       indexCount(int32_t(indices.size())) {
   nodes.reserve(indices.size() / 3 * 2);
   root = TreeBuilder(vertices, indices, nodes).BuildTreeNode();

@@ -5,11 +5,11 @@
 // written; do not speed it up.
 #pragma once
 
-#include "lightmap/scene_mesh.h"
-#include "map/vec3.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "lightmap/scene_mesh.h"
+#include "map/vec3.h"
 
 namespace brennic::test {
 
@@ -18,7 +18,7 @@ struct ReferenceNode {
   Vec3 centre, half;
   int32_t unused = 0;
   int32_t left = -1, right = -1;
-  int32_t firstIndex = -1; // leaf: 3 x its triangle; inner node: -1
+  int32_t firstIndex = -1;  // leaf: 3 x its triangle; inner node: -1
 };
 
 struct ReferenceSegment {
@@ -34,7 +34,7 @@ struct ReferenceHit {
 };
 
 class ReferenceCollisionMesh {
-public:
+ public:
   // The lists must outlive the mesh and stay unchanged.
   ReferenceCollisionMesh(const std::vector<Vec3>& vertices, const std::vector<int32_t>& indices);
 
@@ -45,8 +45,8 @@ public:
   int32_t vertexCount = 0;
   const std::vector<int32_t>& indices;
   int32_t indexCount = 0;
-  std::vector<ReferenceNode> nodes; // children before their parent
-  int32_t root = -1;                // -1: no triangle
+  std::vector<ReferenceNode> nodes;  // children before their parent
+  int32_t root = -1;                 // -1: no triangle
 };
 
 // The scene's hit record of the reference tree's nearest hit.
@@ -55,4 +55,4 @@ RayHit ReferenceRayHit(const SceneMesh& scene, const ReferenceHit& nearest, Vec3
 RayHit ReferenceTraceFirstHit(const SceneMesh& scene, const ReferenceCollisionMesh& mesh, Vec3 a,
                               Vec3 b);
 
-} // namespace brennic::test
+}  // namespace brennic::test

@@ -139,8 +139,7 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
 }
 
 ProgramResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
-                            const std::string& cwd,
-                            const std::map<std::string, std::string>& env) {
+                            const std::string& cwd, const std::map<std::string, std::string>& env) {
   return Run(executable, args, cwd, env, {});
 }
 
@@ -159,7 +158,8 @@ TempDir::~TempDir() {
 }
 
 std::string FreedoomWad(const std::string& name) {
-  for (const char* dir : {"/usr/share/games/doom/", "/usr/share/doom/", "/usr/share/games/freedoom/"}) {
+  for (const char* dir :
+       {"/usr/share/games/doom/", "/usr/share/doom/", "/usr/share/games/freedoom/"}) {
     std::string path = std::string(dir) + name;
     if (std::filesystem::exists(path)) return path;
   }

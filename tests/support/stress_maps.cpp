@@ -70,7 +70,8 @@ MapBuilder OverlappingRoom(int lines, int size, uint32_t seed) {
     int x1, y1, x2, y2;
   };
   std::vector<Base> bases;
-  for (int k = 0; k < 5; ++k) bases.push_back({coordinate(), coordinate(), coordinate(), coordinate()});
+  for (int k = 0; k < 5; ++k)
+    bases.push_back({coordinate(), coordinate(), coordinate(), coordinate()});
   for (int n = 0; n < lines; ++n) {
     const Base& b = bases[random() % bases.size()];
     int v1, v2;
@@ -99,8 +100,7 @@ MapBuilder RoomGrid(int rows, int columns, int roomSize) {
   MapBuilder m;
   auto vertex = [&](int row, int column) { return row * (columns + 1) + column; };
   for (int row = 0; row <= rows; ++row)
-    for (int column = 0; column <= columns; ++column)
-      m.Vertex(column * roomSize, row * roomSize);
+    for (int column = 0; column <= columns; ++column) m.Vertex(column * roomSize, row * roomSize);
   // One side per room, shared by every line facing it, so that the side
   // numbers stay within 16 bits.
   auto room = [&](int row, int column) { return row * columns + column; };

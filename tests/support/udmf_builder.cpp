@@ -308,7 +308,8 @@ std::string WriteUdmfText(const MapData& map, bool comments) {
     writer.Finish();
   }
   ReadWad wad = ReadWadFile(dir.File("out.wad"));
-  if (wad.lumps.size() != 1) throw std::runtime_error("WriteTextMap wrote other lumps than TEXTMAP");
+  if (wad.lumps.size() != 1)
+    throw std::runtime_error("WriteTextMap wrote other lumps than TEXTMAP");
   const Bytes& data = wad.Data("TEXTMAP");
   return std::string(data.begin(), data.end());
 }

@@ -56,8 +56,8 @@ struct FlatLightRule {
 };
 
 constexpr FlatLightRule kFloorLights[] = {
-    {"NUKAGE", 0x66FF44, "1.0", 128}, {"LAVA", 0xFF5522, "1.0", 160},
-    {"FWATER", 0x4488FF, "0.5", 96},  {"BLOOD", 0xFF2222, "0.6", 96},
+    {"NUKAGE", 0x66FF44, "1.0", 128},  {"LAVA", 0xFF5522, "1.0", 160},
+    {"FWATER", 0x4488FF, "0.5", 96},   {"BLOOD", 0xFF2222, "0.6", 96},
     {"SLIME09", 0xFF6622, "0.8", 128}, {"SLIME1", 0xFF6622, "0.8", 128},
     {"SLIME0", 0xCC8844, "0.5", 96},
 };

@@ -31,8 +31,10 @@ void WriteDegenerate(const std::string& path) {
     const char* wad;
     const char* map;
     int points;
-  } collapsed[] = {{"freedoom2.wad", "MAP01", 40}, {"freedoom2.wad", "MAP02", 24},
-                   {"freedoom1.wad", "E1M1", 32},  {"freedoom1.wad", "E1M4", 60},
+  } collapsed[] = {{"freedoom2.wad", "MAP01", 40},
+                   {"freedoom2.wad", "MAP02", 24},
+                   {"freedoom1.wad", "E1M1", 32},
+                   {"freedoom1.wad", "E1M4", 60},
                    {"freedm.wad", "MAP01", 40}};
   for (const auto& c : collapsed) {
     WadReader reader(FreedoomWad(c.wad));
@@ -47,8 +49,10 @@ void WriteDegenerate(const std::string& path) {
     const char* wad;
     const char* map;
     size_t offset;
-  } sidedefVertices[] = {{"freedm.wad", "MAP01", 0}, {"freedm.wad", "MAP05", 4},
-                         {"freedm.wad", "MAP14", 12}, {"freedoom2.wad", "MAP07", 20},
+  } sidedefVertices[] = {{"freedm.wad", "MAP01", 0},
+                         {"freedm.wad", "MAP05", 4},
+                         {"freedm.wad", "MAP14", 12},
+                         {"freedoom2.wad", "MAP07", 20},
                          {"freedoom1.wad", "E3M2", 2}};
   for (const auto& c : sidedefVertices) {
     WadReader reader(FreedoomWad(c.wad));
@@ -59,7 +63,8 @@ void WriteDegenerate(const std::string& path) {
       wad.Add(lumps);
     }
   }
-  for (int lines : {200, 400, 800}) wad.Add(OverlappingRoom(lines, 1024, uint32_t(lines)).DoomLumps(MapName(n++)));
+  for (int lines : {200, 400, 800})
+    wad.Add(OverlappingRoom(lines, 1024, uint32_t(lines)).DoomLumps(MapName(n++)));
   wad.WriteTo(path);
 }
 
@@ -80,7 +85,9 @@ int main(int argc, char** argv) {
         .Add(RoomGrid(150, 150).DoomLumps("MAP02"))
         .Add(RoomGrid(100, 100).DoomLumps("MAP03"))
         .WriteTo(dir + "/huge.wad");
-    WadBuilder().Add(UdmfFromMap(RoomGrid(316, 316)).Lumps("MAP01")).WriteTo(dir + "/huge-udmf.wad");
+    WadBuilder()
+        .Add(UdmfFromMap(RoomGrid(316, 316)).Lumps("MAP01"))
+        .WriteTo(dir + "/huge-udmf.wad");
     WadBuilder().Add(TallRoom().Lumps()).WriteTo(dir + "/tall-room.wad");
     WadBuilder().Add(SliverSectors(2000).Lumps()).WriteTo(dir + "/slivers.wad");
   } catch (const std::exception& e) {

@@ -29,10 +29,9 @@ TEST(TextMapRoundTrip, RealisticMapsInEveryNamespace) {
   const struct {
     const char* name;
     bool hexen;
-  } namespaces[] = {{"\"zdoom\"", true},   {"\"Hexen\"", true},
-                    {"\"ORVANE\"", true},  {"\"vavoom\"", true},
-                    {"Orvane", false},     {"\"ZDoomTranslated\"", false},
-                    {"\"doom\"", false}, {"", false}};
+  } namespaces[] = {{"\"zdoom\"", true},  {"\"Hexen\"", true}, {"\"ORVANE\"", true},
+                    {"\"vavoom\"", true}, {"Orvane", false},   {"\"ZDoomTranslated\"", false},
+                    {"\"doom\"", false},  {"", false}};
   for (auto [ns, hexen] : namespaces) {
     for (bool decorated : {false, true}) {
       SCOPED_TRACE(std::string("namespace ") + ns + (decorated ? ", decorated" : ""));

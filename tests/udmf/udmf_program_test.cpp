@@ -109,8 +109,11 @@ TEST(UdmfProgram, UnknownBlocksAndLatePairsAreWrittenBack) {
   text.insert(text.find("\nvertex"), "\nuser_early = +1;\nregion\n{\nmode = 1e+2;\n}\n");
   text += "user_late = \"x\";\nplugin { a = 2; }\n";
   TempDir dir;
-  WadBuilder().Add("MAP01").Add("TEXTMAP", TextBytes(text)).Add("ENDMAP").WriteTo(
-      dir.File("in.wad"));
+  WadBuilder()
+      .Add("MAP01")
+      .Add("TEXTMAP", TextBytes(text))
+      .Add("ENDMAP")
+      .WriteTo(dir.File("in.wad"));
   ProgramResult r = RunProgram({"-t", "-o", "out.wad", "in.wad"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.out;
   const ReadWad out = ReadWadFile(dir.File("out.wad"));
@@ -153,8 +156,8 @@ TEST(UdmfProgram, OwnOutputGivesTheSameTextmap) {
 // whatever else the run prints; a light or a sky ceiling silences it.
 TEST(UdmfProgram, UnlitTextMapIsNamedOnStandardError) {
   const std::string warning = "brennic: MAP01: no light source and no sky; its lightmap is black\n";
-  const std::vector<std::string> quickRun = {"-t", "-Q", "128", "-S", "1", "-o", "out.wad",
-                                              "in.wad"};
+  const std::vector<std::string> quickRun = {"-t", "-Q", "128",     "-S",
+                                             "1",  "-o", "out.wad", "in.wad"};
   MapBuilder open;
   FixtureSector sky;
   sky.ceilingpic = "F_SKY1";

@@ -175,10 +175,10 @@ TEST(SamplePage, BilinearBetweenTexelCentresAndClampedAtTheEdge) {
   const struct {
     float u, v, red;
   } cases[] = {
-      {1.5f / 4, 2.5f / 4, 21},   // the centre of texel (1, 2)
+      {1.5f / 4, 2.5f / 4, 21},     // the centre of texel (1, 2)
       {2.0f / 4, 2.5f / 4, 21.5f},  // halfway to (2, 2)
-      {1.5f / 4, 3.0f / 4, 26},   // halfway to (1, 3)
-      {0, 0, 0},                  // before the first centre: the edge texel
+      {1.5f / 4, 3.0f / 4, 26},     // halfway to (1, 3)
+      {0, 0, 0},                    // before the first centre: the edge texel
       {1, 1, 33},
   };
   for (const auto& c : cases) {

@@ -24,8 +24,13 @@ std::vector<Tiling> Tilings() {
   return {
       {"whole square", {{a, b, c, d}}},
       {"two triangles", {{a, b, c}, {a, c, d}}},
-      {"fan around an inner point", {{a, topCut, inner}, {topCut, b, inner}, {b, c, inner},
-                                     {c, bottomCut, inner}, {bottomCut, d, inner}, {d, a, inner}}},
+      {"fan around an inner point",
+       {{a, topCut, inner},
+        {topCut, b, inner},
+        {b, c, inner},
+        {c, bottomCut, inner},
+        {bottomCut, d, inner},
+        {d, a, inner}}},
       // A cut along a pixel edge and one through pixel centres.
       {"cut at x = 16", {{a, {16, 1.75}, {16, 30.25}, d}, {{16, 1.75}, b, c, {16, 30.25}}}},
       {"cut at y = 10.5", {{a, b, {29.5, 10.5}, {2.25, 10.5}}, {{2.25, 10.5}, {29.5, 10.5}, c, d}}},

@@ -79,9 +79,9 @@ TEST(MapSummary, OneLinePerMap) {
   out.tree.segs[3].partner = -1;  // one of the minisegs loses its partner: a gap seg
   out.lightmap = bake.Decode();
   MapSummary s = SummarizeMap(out);
-  EXPECT_EQ(SummaryLine(s), "MAP07: pages=2 texels_used=" +
-                                std::to_string(TexelsUsed(*out.lightmap)) +
-                                " brightest=0.425 subsectors=2 gap_segs=1");
+  EXPECT_EQ(SummaryLine(s),
+            "MAP07: pages=2 texels_used=" + std::to_string(TexelsUsed(*out.lightmap)) +
+                " brightest=0.425 subsectors=2 gap_segs=1");
   out.lightmap.reset();
   out.tree = DecodedGLTree();
   EXPECT_EQ(SummaryLine(SummarizeMap(out)),

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "output/gl_fixtures.h"
-#include "support/pipeline.h"
 #include "output/laid_out_bake.h"
+#include "support/pipeline.h"
 #include "view/two_rooms.h"
 
 namespace brennic::test {
@@ -65,8 +65,8 @@ TEST_P(TwoRoomDrawing, ColoursTheRoomsAndNothingElse) {
       frame.PixelCentre(px, py, x, y);
       const double d = DistanceToLines(rooms, x, y);
       const Rgb c = image.At(px, py);
-      SCOPED_TRACE(testing::Message() << "pixel (" << px << ", " << py << ") at (" << x << ", "
-                                      << y << ")");
+      SCOPED_TRACE(testing::Message()
+                   << "pixel (" << px << ", " << py << ") at (" << x << ", " << y << ")");
       if (InsideTwoRooms(x, y)) {
         ASSERT_NE(c, kBackground);
         if (d > reach && DistanceToMinisegs(map.tree, x, y) > reach) {

@@ -1,5 +1,7 @@
 // The input archive: opening and its failures, map and GL-set recognition,
 // lump location, and lump reads that stay inside the file.
+#include "wad/wad_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <new>
@@ -9,7 +11,6 @@
 #include "support/wad_builder.h"
 #include "wad/bytes.h"
 #include "wad/file_failure.h"
-#include "wad/wad_reader.h"
 
 namespace brennic::test {
 namespace {
@@ -115,21 +116,34 @@ struct WalkCase {
 TEST(WadReader, MapRecognition) {
   const std::vector<WalkCase> cases = {
       {"binary map without node lumps",
-       {"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS", "OTHER"}, true, 6},
+       {"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS", "OTHER"},
+       true,
+       6},
       {"complete binary map",
        {"E1M1", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES",
         "SECTORS", "REJECT", "BLOCKMAP", "BEHAVIOR", "SCRIPTS", "E1M2"},
-       true, 13},
+       true,
+       13},
       {"the marker's name is not examined",
-       {"DEHACKED", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS"}, true, 6},
+       {"DEHACKED", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS"},
+       true,
+       6},
       {"lower-case lump names",
-       {"MAP01", "things", "linedefs", "sidedefs", "vertexes", "sectors", "reject"}, true, 7},
-      {"missing SECTORS", {"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "REJECT"},
-       false, 0},
+       {"MAP01", "things", "linedefs", "sidedefs", "vertexes", "sectors", "reject"},
+       true,
+       7},
+      {"missing SECTORS",
+       {"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "REJECT"},
+       false,
+       0},
       {"lumps out of table order",
-       {"MAP01", "THINGS", "LINEDEFS", "VERTEXES", "SIDEDEFS", "SECTORS"}, false, 0},
+       {"MAP01", "THINGS", "LINEDEFS", "VERTEXES", "SIDEDEFS", "SECTORS"},
+       false,
+       0},
       {"a lump out of order ends the map",
-       {"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS", "SEGS"}, true, 6},
+       {"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS", "SEGS"},
+       true,
+       6},
       {"marker as the last entry", {"MAP01"}, false, 0},
       {"UDMF map", {"WHATEVER", "TEXTMAP", "ZNODES", "ENDMAP", "NEXT"}, true, 4},
       {"UDMF map without ENDMAP runs to the end", {"MAP01", "TEXTMAP", "A", "B"}, true, 5},
@@ -157,10 +171,16 @@ TEST(WadReader, GLSetRecognition) {
   } cases[] = {
       {"four lumps", {"GL_MAP01", "GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES", "X"}, true, 5},
       {"with GL_PVS",
-       {"GL_MAP01", "GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES", "GL_PVS", "GL_PVS"}, true, 6},
-      {"lower-case marker prefix", {"gl_map01", "GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES"},
-       false, 0},
-      {"lower-case lump names", {"GL_MAP01", "gl_vert", "gl_segs", "gl_ssect", "gl_nodes"}, true,
+       {"GL_MAP01", "GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES", "GL_PVS", "GL_PVS"},
+       true,
+       6},
+      {"lower-case marker prefix",
+       {"gl_map01", "GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES"},
+       false,
+       0},
+      {"lower-case lump names",
+       {"GL_MAP01", "gl_vert", "gl_segs", "gl_ssect", "gl_nodes"},
+       true,
        5},
       {"GL_NODES missing at the end", {"GL_MAP01", "GL_VERT", "GL_SEGS", "GL_SSECT"}, false, 0},
       {"lumps out of order", {"GL_E1M1", "GL_SEGS", "GL_VERT", "GL_SSECT", "GL_NODES"}, false, 0},
@@ -198,7 +218,7 @@ TEST(WadReader, LocatesMapLumps) {
   EXPECT_EQ(reader.LocateMapLump("SECTORS", 0), 5);
   EXPECT_EQ(reader.LocateMapLump("sectors", 0), 5);
   EXPECT_EQ(reader.LocateMapLump("BEHAVIOR", 0), 6);
-  EXPECT_EQ(reader.LocateMapLump("REJECT", 0), -1);  // the next map's is not this map's
+  EXPECT_EQ(reader.LocateMapLump("REJECT", 0), -1);   // the next map's is not this map's
   EXPECT_EQ(reader.LocateMapLump("TEXTMAP", 0), -1);  // not a table name
   EXPECT_TRUE(reader.HasBehaviorLump(0));
   EXPECT_EQ(reader.LocateMapLump("REJECT", 7), 13);
@@ -226,10 +246,10 @@ TEST(WadReader, LumpReadsStayInsideTheFile) {
                   .Build();
   const uint32_t directory = ReadU32(wad.data() + 8);
   auto entry = [&](int i) { return wad.data() + directory + 16 * uint32_t(i); };
-  PutU32(entry(1) + 4, uint32_t(wad.size()));       // size runs past the end
-  PutU32(entry(2) + 4, uint32_t(-8));               // negative size
-  PutU32(entry(3), uint32_t(-4));                   // negative offset
-  PutU32(entry(4), uint32_t(wad.size()) + 1000);    // empty lump pointing anywhere
+  PutU32(entry(1) + 4, uint32_t(wad.size()));     // size runs past the end
+  PutU32(entry(2) + 4, uint32_t(-8));             // negative size
+  PutU32(entry(3), uint32_t(-4));                 // negative offset
+  PutU32(entry(4), uint32_t(wad.size()) + 1000);  // empty lump pointing anywhere
   WriteFile(dir.File("r.wad"), wad);
 
   WadReader fromFile(dir.File("r.wad"));
@@ -257,8 +277,10 @@ TEST(WadReader, LumpReadsStayInsideTheFile) {
       reader->ReadExact(buffer.data(), buffer.size());
       ADD_FAILURE() << "read past the end";
     } catch (const FileFailure& e) {
-      EXPECT_EQ(e.cause, std::to_string(wad.size()) + " bytes at offset 12 run past the end of "
-                         "the file (" + std::to_string(wad.size()) + " bytes)");
+      EXPECT_EQ(e.cause, std::to_string(wad.size()) +
+                             " bytes at offset 12 run past the end of "
+                             "the file (" +
+                             std::to_string(wad.size()) + " bytes)");
     }
     EXPECT_EQ(reader->ReadLump(0), (Bytes{1, 2, 3})) << "reads go on after a failed one";
   }

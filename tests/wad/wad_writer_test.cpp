@@ -1,5 +1,7 @@
 // The output archive: lumps in call order with their directory entries, the
 // chained appends, copies from a reader, and finishing on destruction.
+#include "wad/wad_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include "support/wad_builder.h"
 #include "wad/bytes.h"
 #include "wad/wad_reader.h"
-#include "wad/wad_writer.h"
 
 namespace brennic::test {
 namespace {
@@ -46,7 +47,7 @@ TEST(WadWriter, LumpsInCallOrderWithChainedAppends) {
     writer.StartLump("NOTHING");
     writer.CopyEntry(reader, 0);
     writer.CopyEntry(reader, 1);
-    writer.CopyEntry(reader, -1);                   // no lump
+    writer.CopyEntry(reader, -1);                  // no lump
     writer.CopyEntry(reader, reader.LumpCount());  // no lump
     writer.StoreLump("LONGNAME9", Bytes{3});       // cut to eight characters
     writer.Finish();
@@ -57,12 +58,9 @@ TEST(WadWriter, LumpsInCallOrderWithChainedAppends) {
   ReadWad wad = ParseWad(out);
   ASSERT_EQ(wad.lumps.size(), 6u);
   const std::vector<std::pair<std::string, Bytes>> expected = {
-      {"STORED", {1, 2}},
-      {"BUILT", {0xAB, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 'x', 'y'}},
-      {"NOTHING", {}},
-      {"FIRST", {9, 8, 7}},
-      {"ZERO", {}},
-      {"LONGNAME", {3}},
+      {"STORED", {1, 2}}, {"BUILT", {0xAB, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 'x', 'y'}},
+      {"NOTHING", {}},    {"FIRST", {9, 8, 7}},
+      {"ZERO", {}},       {"LONGNAME", {3}},
   };
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(wad.lumps[i].name, expected[i].first);
