@@ -3,13 +3,14 @@
 # (every test); asan, AddressSanitizer + UndefinedBehaviorSanitizer (every
 # test); tsan, ThreadSanitizer (the tests that start threads, the only ones
 # it can find anything in). Then gives each fuzz target a 20-second smoke run
-# (fuzz/run.sh; longer runs are made by hand). Installs what a fresh Debian
+# (fuzz/run.sh; longer runs are made by hand). Checks the formatting first
+# (scripts/format.sh --check). Installs what a fresh Debian
 # machine lacks. JOBS sets the parallel jobs (default: the processors this
 # process may run on).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/ensure-packages.sh cmake g++ make libgtest-dev zlib1g-dev libpng-dev freedoom freedm
+scripts/ensure-packages.sh cmake g++ make libgtest-dev zlib1g-dev libpng-dev clang-format-14 freedoom freedm
 
 jobs=${JOBS:-$(nproc)}
 for preset in release asan tsan; do
@@ -21,6 +22,8 @@ cmake --build --preset asan -j "$jobs" --target brennic_tests
 cmake --build --preset tsan -j "$jobs" --target brennic_tests
 
 status=0
+echo "== Formatting"
+scripts/format.sh --check || status=1
 echo "== Release suite"
 ctest --preset release -j "$jobs" || status=1
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer suite"
