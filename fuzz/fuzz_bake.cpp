@@ -100,21 +100,22 @@ bool WithinBudget(const MapData& map, const Settings& settings) {
 }
 
 void CheckRectangles(const LightmapBaker& baker) {
-  std::vector<std::vector<bool>> taken(
-      size_t(baker.atlas.pageCount),
-      std::vector<bool>(size_t(baker.pageWidth) * size_t(baker.pageHeight), false));
-  for (const auto& owned : baker.scene->surfaces) {
+  const BakedLightmap& result = baker.Result();
+  const int32_t pageCount = int32_t(result.pages.size());
+  const int32_t side = result.pageSize;
+  std::vector<std::vector<bool>> taken(size_t(pageCount),
+                                       std::vector<bool>(size_t(side) * size_t(side), false));
+  for (const auto& owned : baker.Scene().surfaces) {
     const Surface& s = *owned;
     if (s.lightmapPage == -1) continue;
-    Require(s.lightmapPage >= 0 && s.lightmapPage < baker.atlas.pageCount, "page in range");
+    Require(s.lightmapPage >= 0 && s.lightmapPage < pageCount, "page in range");
     Require(s.texelWidth >= 1 && s.texelHeight >= 1 && s.atlasX >= 0 && s.atlasY >= 0 &&
-                s.atlasX + s.texelWidth <= baker.pageWidth &&
-                s.atlasY + s.texelHeight <= baker.pageHeight,
+                s.atlasX + s.texelWidth <= side && s.atlasY + s.texelHeight <= side,
             "rectangle on its page");
     std::vector<bool>& page = taken[size_t(s.lightmapPage)];
     for (int32_t y = s.atlasY; y < s.atlasY + s.texelHeight; ++y)
       for (int32_t x = s.atlasX; x < s.atlasX + s.texelWidth; ++x) {
-        const size_t at = size_t(y) * size_t(baker.pageWidth) + size_t(x);
+        const size_t at = size_t(y) * size_t(side) + size_t(x);
         Require(!page[at], "no two rectangles share a texel");
         page[at] = true;
       }
@@ -125,7 +126,7 @@ void CheckLump(const LightmapBaker& baker) {
   MemoryFile file;
   {
     WadWriter writer(OpenMemory(file), "out.wad", false);
-    WriteLightmapLump(baker, writer);
+    WriteLightmapLump(baker.Result(), writer);
     writer.Finish();
   }
   WadReader reader(file.bytes.data(), file.bytes.size(), "out.wad");
@@ -158,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareLighting(processor.Map, "MAP01");
     if (WithinBudget(processor.Map, settings)) {
       LightmapBaker baker;
-      baker.Bake(processor.Map, settings.lightmapSampleSize, settings.lightmapSize, settings);
+      baker.Bake(processor.Map, settings);
       CheckRectangles(baker);
       CheckLump(baker);
     }
