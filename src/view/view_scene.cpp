@@ -11,6 +11,7 @@
 #include "base/console.h"
 #include "lightmap/half_float.h"
 #include "lightmap/prepare_lighting.h"
+#include "map/baked_lightmap.h"
 
 namespace brennic {
 namespace {
@@ -96,7 +97,7 @@ Vec3 SamplePage(const DecodedLightmap& lightmap, int32_t page, PageCoords at) {
   const int xs[2] = {clampToPage(x0), clampToPage(x0 + 1)};
   const int ys[2] = {clampToPage(y0), clampToPage(y0 + 1)};
   auto texel = [&](int tx, int ty) {
-    const uint16_t* h = texels.data() + (size_t(ty) * size_t(size) + size_t(tx)) * 3;
+    const uint16_t* h = texels.data() + TexelIndex(size, tx, ty);
     return Vec3{HalfToFloat(h[0]), HalfToFloat(h[1]), HalfToFloat(h[2])};
   };
   const Vec3 top = texel(xs[0], ys[0]) * (1 - fx) + texel(xs[1], ys[0]) * fx;
